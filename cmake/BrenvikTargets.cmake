@@ -1,0 +1,67 @@
+# Helpers shared by every component and test folder.
+
+set(BRENVIK_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
+
+function(brenvik_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# brenvik_component(NAME SOURCES files... [LINUX files...] [WINDOWS files...] [DEPENDS targets...])
+# One static library per folder of src/; platform files are chosen here, never by #ifdef.
+function(brenvik_component name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINUX;WINDOWS;DEPENDS" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(BRENVIK_PLATFORM STREQUAL "windows")
+        list(APPEND sources ${ARG_WINDOWS})
+    else()
+        list(APPEND sources ${ARG_LINUX})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${BRENVIK_SOURCE_ROOT}")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    brenvik_warnings(${name})
+endfunction()
+
+# brenvik_test(NAME SOURCES files... [LINUX files...] [WINDOWS files...] [DEPENDS targets...]
+#              [WINDOWED] [RUN_SERIAL] [TIMEOUT seconds])
+# A GoogleTest program whose cases CTest lists one by one. WINDOWED programs need an X display:
+# they run inside the one the test command started, or under a private Xvfb of their own.
+# Under the win64 preset every program runs through Wine (see cmake/wine-run).
+function(brenvik_test name)
+    cmake_parse_arguments(ARG "WINDOWED;RUN_SERIAL" "TIMEOUT" "SOURCES;LINUX;WINDOWS;DEPENDS" ${ARGN})
+    set(sources ${ARG_SOURCES})
+    if(BRENVIK_PLATFORM STREQUAL "windows")
+        list(APPEND sources ${ARG_WINDOWS})
+    else()
+        list(APPEND sources ${ARG_LINUX})
+    endif()
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} brenvik::gtest_main)
+    brenvik_warnings(${name})
+    if(NOT BRENVIK_RUN_TESTS)
+        return()
+    endif()
+
+    set(launcher ${BRENVIK_TEST_EMULATOR})
+    set(labels unit)
+    if(ARG_WINDOWED)
+        list(PREPEND launcher "${PROJECT_SOURCE_DIR}/cmake/with-display")
+        set(labels windowed)
+    endif()
+    if(launcher)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 60)
+    endif()
+    set(properties LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_RUN_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        PROPERTIES ${properties})
+endfunction()

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every preset (linux, win64, win32) and runs every test:
+# the Linux tests natively, the Windows tests under wine64, all windowed ones in one Xvfb.
+# win32 is the shipped program: it is built and linked, never run (no 32-bit Wine here).
+# Exit status 0 only when every build and every test passed.
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+wine_prefix="$top/build/win64/wine-prefix"
+wineserver=${BRENVIK_WINESERVER:-/usr/lib/wine/wineserver}
+
+timings=()
+phase_start=$SECONDS
+end_phase() {
+    timings+=("$1 $((SECONDS - phase_start)) s")
+    phase_start=$SECONDS
+}
+
+xvfb_pid=
+cleanup() {
+    if [ -f "$wine_prefix/.brenvik-ready" ]; then
+        WINEPREFIX="$wine_prefix" "$wineserver" -k >/dev/null 2>&1 || true
+    fi
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+start_display() {
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$number_file" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$number_file" ]; then
+        echo "test: Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(head -n1 "$number_file")"
+    rm -f "$number_file"
+}
+
+# One wineserver kept alive for the whole run makes each Wine launch cheap.
+start_wineserver() {
+    "$top/cmake/wine-run" "$wine_prefix" cmd.exe /c exit 0 >/dev/null 2>&1
+    WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1 </dev/null
+}
+
+passed=0
+failed=0
+run_tests() {
+    local preset=$1 log status=0
+    log=$(mktemp)
+    ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "$log" || status=1
+    local line
+    line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1 || true)
+    if [ -n "$line" ]; then
+        local failures total
+        failures=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+        total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+        passed=$((passed + total - failures))
+        failed=$((failed + failures))
+    else
+        failed=$((failed + 1))
+    fi
+    rm -f "$log"
+    return $status
+}
+
+"$top/scripts/setup.sh" all
+end_phase setup
+
+for preset in linux win64 win32; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --parallel "$jobs"
+    end_phase "build-$preset"
+done
+
+start_display
+status=0
+run_tests linux || status=1
+end_phase test-linux
+start_wineserver
+run_tests win64 || status=1
+end_phase test-win64
+
+joined=$(printf '%s, ' "${timings[@]}")
+echo "time: ${joined%, }"
+echo "total: $passed passed, $failed failed"
+exit $status
