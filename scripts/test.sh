@@ -47,7 +47,8 @@ start_display() {
 # One wineserver kept alive for the whole run makes each Wine launch cheap.
 start_wineserver() {
     "$top/cmake/wine-run" "$wine_prefix" cmd.exe /c exit 0 >/dev/null 2>&1
-    WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1 </dev/null
+    # It refuses to start (status 2) when one already serves the prefix; that one will do.
+    WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1 </dev/null || true
 }
 
 passed=0

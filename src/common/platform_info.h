@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace common {
+
+struct PlatformInfo {
+    std::string system;  // "Windows", "Linux" or "Darwin", as code compares it
+    int bits;            // of this process: 32 or 64
+
+    bool operator==(const PlatformInfo&) const = default;
+};
+
+// The system this program was built for and runs on.
+PlatformInfo native_platform();
+
+// The innermost live ScopedPlatformOverride's platform, else the native one.
+PlatformInfo current_platform();
+
+// For tests: makes current_platform() report another system while alive, so branches for
+// other systems can run here. Overrides nest; each restores the one before it, so they must
+// end in the reverse order of their start (as scoped objects do).
+class ScopedPlatformOverride {
+public:
+    explicit ScopedPlatformOverride(PlatformInfo platform);
+    ~ScopedPlatformOverride();
+    ScopedPlatformOverride(const ScopedPlatformOverride&) = delete;
+    ScopedPlatformOverride& operator=(const ScopedPlatformOverride&) = delete;
+
+private:
+    std::optional<PlatformInfo> previous_;
+};
+
+}  // namespace common
