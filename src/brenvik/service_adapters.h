@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "brenvik/monitor_services.h"
+
+// Puts the real components behind the monitor's services, without this library depending on
+// them. Start-up wires, for example:
+//   SettingsStoreAdapter options(set_file);     // settings_files::LineSettings of "opts.ini"
+//   SpeechOutputAdapter speech(out);            // speech_output's Auto
+//   SoundPlayerFunction sounds([](const std::string& sound, bool block) { play_sound::play_sound(sound, block); });
+
+namespace brenvik {
+
+// Any store with get(key) giving text and setsave(key, value).
+template <class Store>
+class SettingsStoreAdapter : public SettingsStore {
+public:
+    explicit SettingsStoreAdapter(Store& store) : store_(store) {}
+    std::string get(const std::string& key) override { return store_.get(key); }
+    void setsave(const std::string& key, const std::string& value) override { store_.setsave(key, value); }
+
+private:
+    Store& store_;
+};
+
+// Any speech output with output(text).
+template <class Speech>
+class SpeechOutputAdapter : public SpeechOutput {
+public:
+    explicit SpeechOutputAdapter(Speech& speech) : speech_(speech) {}
+    void output(const std::string& text) override { speech_.output(text); }
+
+private:
+    Speech& speech_;
+};
+
+// A free play function: play_sound(sound, block).
+class SoundPlayerFunction : public SoundPlayer {
+public:
+    using Play = std::function<void(const std::string& sound, bool block)>;
+    explicit SoundPlayerFunction(Play play) : play_(std::move(play)) {}
+    void play_sound(const std::string& sound, bool block) override { play_(sound, block); }
+
+private:
+    Play play_;
+};
+
+}  // namespace brenvik

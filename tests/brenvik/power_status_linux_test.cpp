@@ -1,0 +1,203 @@
+#include "brenvik/power_status_linux.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using brenvik::BatteryReading;
+using brenvik::PowerStatus;
+
+struct Supply {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// A power-supply class folder as the kernel lays it out: one symbolic link per supply, to the
+// supply's folder under its device, each attribute a file holding one line.
+class SupplyFolder {
+public:
+    SupplyFolder() {
+        std::string pattern = (fs::temp_directory_path() / "brenvik-supplies-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        root_ = pattern;
+        fs::create_directories(class_folder());
+    }
+    ~SupplyFolder() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    SupplyFolder(const SupplyFolder&) = delete;
+    SupplyFolder& operator=(const SupplyFolder&) = delete;
+
+    fs::path root() const { return root_; }
+    fs::path class_folder() const { return root_ / "class" / "power_supply"; }
+
+    void add(const Supply& supply) {
+        const fs::path device = root_ / "devices" / supply.name;
+        fs::create_directories(device);
+        for (const auto& [name, value] : supply.attributes) {
+            std::ofstream(device / name) << value << '\n';
+        }
+        fs::create_directory_symlink(device, class_folder() / supply.name);
+    }
+
+private:
+    fs::path root_;
+};
+
+struct ReaderCase {
+    const char* name;
+    std::vector<Supply> supplies;
+    PowerStatus expected;
+};
+
+void PrintTo(const ReaderCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
+
+class SysfsReader : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(SysfsReader, ReadsTheSuppliesOfTheFolder) {
+    SupplyFolder folder;
+    for (const Supply& supply : GetParam().supplies) {
+        folder.add(supply);
+    }
+    brenvik::SysfsPowerStatusReader reader(folder.class_folder());
+    EXPECT_EQ(reader.read_power_status(), GetParam().expected);
+}
+
+const Supply ac_online{"AC", {{"type", "Mains"}, {"online", "1"}}};
+const Supply ac_offline{"AC", {{"type", "Mains"}, {"online", "0"}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SysfsReader,
+    testing::Values(
+        ReaderCase{"NoSupplies", {}, std::nullopt},
+        ReaderCase{"OnlyMains", {ac_online}, std::nullopt},
+        ReaderCase{"OneBatteryOnMains",
+                   {{"BAT0", {{"type", "Battery"}, {"present", "1"}, {"capacity", "50"}}}, ac_online},
+                   BatteryReading{50, true}},
+        ReaderCase{"OneBatteryOffMains",
+                   {{"BAT0", {{"type", "Battery"}, {"present", "1"}, {"capacity", "73"}}}, ac_offline},
+                   BatteryReading{73, false}},
+        // The capacity wins over the battery's own figures, which firmware rounds differently.
+        ReaderCase{"CapacityOfASingleBatteryAsItStands",
+                   {{"BAT0",
+                     {{"type", "Battery"}, {"capacity", "49"}, {"energy_now", "50000000"}, {"energy_full", "100000000"}}}},
+                   BatteryReading{49, false}},
+        ReaderCase{"SingleBatteryWithoutCapacity",
+                   {{"BAT0", {{"type", "Battery"}, {"charge_now", "2000000"}, {"charge_full", "4000000"}}}},
+                   BatteryReading{50, false}},
+        ReaderCase{"BatteryNotPresent",
+                   {{"BAT0", {{"type", "Battery"}, {"present", "0"}, {"capacity", "0"}}}, ac_online},
+                   std::nullopt},
+        ReaderCase{"BatteryWithoutPresentFileCounts",
+                   {{"BAT0", {{"type", "Battery"}, {"capacity", "25"}}}},
+                   BatteryReading{25, false}},
+        ReaderCase{"EmptyBaySkipped",
+                   {{"BAT0", {{"type", "Battery"}, {"present", "1"}, {"capacity", "75"}}},
+                    {"BAT1", {{"type", "Battery"}, {"present", "0"}}}},
+                   BatteryReading{75, false}},
+        ReaderCase{"TwoBatteriesByEnergy",
+                   {{"BAT0",
+                     {{"type", "Battery"}, {"capacity", "75"}, {"energy_now", "30000000"}, {"energy_full", "40000000"}}},
+                    {"BAT1",
+                     {{"type", "Battery"}, {"capacity", "17"}, {"energy_now", "10000000"}, {"energy_full", "60000000"}}}},
+                   BatteryReading{40, false}},
+        ReaderCase{"TwoBatteriesByChargeWhereEnergyIsMissing",
+                   {{"BAT0",
+                     {{"type", "Battery"}, {"capacity", "24"}, {"charge_now", "1000000"}, {"charge_full", "4000000"}}},
+                    {"BAT1",
+                     {{"type", "Battery"}, {"capacity", "50"}, {"charge_now", "2000000"}, {"charge_full", "4000000"}}},
+                    ac_online},
+                   BatteryReading{38, true}},
+        ReaderCase{"TwoBatteriesWithUnlikeFiguresByMeanCapacity",
+                   {{"BAT0",
+                     {{"type", "Battery"}, {"capacity", "20"}, {"energy_now", "1"}, {"energy_full", "5"}}},
+                    {"BAT1", {{"type", "Battery"}, {"capacity", "60"}, {"charge_now", "3"}, {"charge_full", "5"}}}},
+                   BatteryReading{40, false}},
+        ReaderCase{"BatteryThatTellsNoCharge", {{"BAT0", {{"type", "Battery"}, {"status", "Unknown"}}}},
+                   BatteryReading{255, false}},
+        ReaderCase{"UsbOnlineIsMains",
+                   {{"BAT0", {{"type", "Battery"}, {"capacity", "50"}}},
+                    ac_offline,
+                    {"ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "2"}}}},
+                   BatteryReading{50, true}},
+        ReaderCase{"UsbOfflineIsNot",
+                   {{"BAT0", {{"type", "Battery"}, {"capacity", "50"}}},
+                    {"ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "0"}}}},
+                   BatteryReading{50, false}},
+        ReaderCase{"PeripheralBatteryIsNoSystemBattery",
+                   {{"hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "50"}}}, ac_online},
+                   std::nullopt},
+        ReaderCase{"PeripheralChargerIsNoMains",
+                   {{"BAT0", {{"type", "Battery"}, {"scope", "System"}, {"capacity", "50"}}},
+                    {"wacom_ac", {{"type", "Mains"}, {"scope", "Device"}, {"online", "1"}}}},
+                   BatteryReading{50, false}}),
+    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+TEST(SysfsReaderFolder, AMissingFolderMeansNoBattery) {
+    SupplyFolder folder;
+    brenvik::SysfsPowerStatusReader reader(folder.root() / "no-such-folder");
+    EXPECT_EQ(reader.read_power_status(), std::nullopt);
+}
+
+TEST(SysfsReaderFolder, AFolderThatCannotBeListedIsAFailure) {
+    SupplyFolder folder;
+    const fs::path not_a_folder = folder.root() / "power_supply";
+    std::ofstream(not_a_folder) << "x\n";
+    brenvik::SysfsPowerStatusReader reader(not_a_folder);
+    try {
+        reader.read_power_status();
+        FAIL() << "no failure";
+    } catch (const brenvik::PowerStatusError& failure) {
+        EXPECT_EQ(std::string(failure.what()).rfind("Failed to list the power supplies in " + not_a_folder.string() + ": ", 0),
+                  0u)
+            << failure.what();
+    }
+}
+
+TEST(SysfsReaderFolder, ReadsAfreshOnEveryCall) {
+    SupplyFolder folder;
+    folder.add({"BAT0", {{"type", "Battery"}, {"capacity", "50"}}});
+    folder.add(ac_offline);
+    brenvik::SysfsPowerStatusReader reader(folder.class_folder());
+    EXPECT_EQ(reader.read_power_status(), (BatteryReading{50, false}));
+
+    std::ofstream(folder.root() / "devices" / "BAT0" / "capacity") << "51\n";
+    std::ofstream(folder.root() / "devices" / "AC" / "online") << "1\n";
+    EXPECT_EQ(reader.read_power_status(), (BatteryReading{51, true}));
+}
+
+// What this machine has, seen without the reader: any supply of type Battery.
+bool host_has_a_battery() {
+    std::error_code error;
+    for (const fs::directory_entry& supply : fs::directory_iterator("/sys/class/power_supply", error)) {
+        std::string type;
+        std::ifstream(supply.path() / "type") >> type;
+        if (type == "Battery") {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(SysfsReaderFolder, TheSystemReaderReadsThisMachinesSupplies) {
+    const PowerStatus status = brenvik::make_system_power_status_reader()->read_power_status();
+    EXPECT_EQ(status.has_value(), host_has_a_battery());
+}
+
+}  // namespace
