@@ -23,12 +23,13 @@ function(brenvik_component name)
 endfunction()
 
 # brenvik_test(NAME SOURCES files... [LINUX files...] [WINDOWS files...] [DEPENDS targets...]
-#              [WINDOWED] [RUN_SERIAL] [TIMEOUT seconds])
+#              [WINDOWED] [RUN_SERIAL] [TIMEOUT seconds] [ENVIRONMENT NAME=value...])
 # A GoogleTest program whose cases CTest lists one by one. WINDOWED programs need an X display:
-# they run inside the one the test command started, or under a private Xvfb of their own.
-# Under the win64 preset every program runs through Wine (see cmake/wine-run).
+# on Linux they run inside the one the test command started, or under a private Xvfb of their
+# own; under the win64 preset every program runs through Wine in the Wine session's display
+# (see cmake/wine-run and cmake/wine-session).
 function(brenvik_test name)
-    cmake_parse_arguments(ARG "WINDOWED;RUN_SERIAL" "TIMEOUT" "SOURCES;LINUX;WINDOWS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOWED;RUN_SERIAL" "TIMEOUT" "SOURCES;LINUX;WINDOWS;DEPENDS;ENVIRONMENT" ${ARGN})
     set(sources ${ARG_SOURCES})
     if(BRENVIK_PLATFORM STREQUAL "windows")
         list(APPEND sources ${ARG_WINDOWS})
@@ -46,7 +47,7 @@ function(brenvik_test name)
     set(launcher ${BRENVIK_TEST_EMULATOR})
     set(labels unit)
     if(ARG_WINDOWED)
-        list(PREPEND launcher "${PROJECT_SOURCE_DIR}/cmake/with-display")
+        list(PREPEND launcher ${BRENVIK_DISPLAY_LAUNCHER})
         set(labels windowed)
     endif()
     if(launcher)
@@ -58,6 +59,12 @@ function(brenvik_test name)
     set(properties LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
     if(ARG_RUN_SERIAL)
         list(APPEND properties RUN_SERIAL TRUE)
+    endif()
+    if(ARG_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    if(BRENVIK_TEST_FIXTURES)
+        list(APPEND properties FIXTURES_REQUIRED ${BRENVIK_TEST_FIXTURES})
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -8,8 +8,6 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
-wine_prefix="$top/build/win64/wine-prefix"
-wineserver=${BRENVIK_WINESERVER:-/usr/lib/wine/wineserver}
 
 timings=()
 phase_start=$SECONDS
@@ -20,9 +18,6 @@ end_phase() {
 
 xvfb_pid=
 cleanup() {
-    if [ -f "$wine_prefix/.brenvik-ready" ]; then
-        WINEPREFIX="$wine_prefix" "$wineserver" -k >/dev/null 2>&1 || true
-    fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -42,13 +37,6 @@ start_display() {
     fi
     export DISPLAY=":$(head -n1 "$number_file")"
     rm -f "$number_file"
-}
-
-# One wineserver kept alive for the whole run makes each Wine launch cheap.
-start_wineserver() {
-    "$top/cmake/wine-run" "$wine_prefix" cmd.exe /c exit 0 >/dev/null 2>&1
-    # It refuses to start (status 2) when one already serves the prefix; that one will do.
-    WINEPREFIX="$wine_prefix" "$wineserver" -p >/dev/null 2>&1 </dev/null || true
 }
 
 passed=0
@@ -85,7 +73,6 @@ start_display
 status=0
 run_tests linux || status=1
 end_phase test-linux
-start_wineserver
 run_tests win64 || status=1
 end_phase test-win64
 
