@@ -1,0 +1,10 @@
+#include "common/error.h"
+#include "play_sound/variants.h"
+
+namespace play_sound {
+
+void _play_sound_nix(const std::string&, bool) {
+    throw common::ImportError("GStreamer is not part of this build");
+}
+
+}  // namespace play_sound

@@ -1,0 +1,10 @@
+#include "common/error.h"
+#include "play_sound/variants.h"
+
+namespace play_sound {
+
+void _play_sound_windows(const std::string&, bool) {
+    throw common::ImportError("The Windows multimedia interface (winmm) is not part of this build");
+}
+
+}  // namespace play_sound

@@ -1,0 +1,135 @@
+// The GStreamer player against the real library. With no sound card here, playbin's automatic
+// audio sink falls back to one that consumes the sound in real time, so sounds reach their end.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "common/error.h"
+#include "common/logging.h"
+#include "common/platform_info.h"
+#include "play_sound/gstreamer_pipelines.h"
+#include "play_sound/play_sound.h"
+#include "play_sound/variants.h"
+#include "play_sound/wav_file.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using play_sound::PlaySoundError;
+using play_sound_testing::TemporaryFolder;
+using play_sound_testing::write_wav;
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Waits until every pipeline of the player is gone; false after `limit`.
+bool all_pipelines_released_within(std::chrono::duration<double> limit) {
+    const auto deadline = Clock::now() + limit;
+    while (play_sound::live_pipeline_count() != 0) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class GstreamerPlayerTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+
+    std::string wav(const std::string& name, int milliseconds) const {
+        write_wav(folder.path() / name, milliseconds);
+        return (folder.path() / name).string();
+    }
+};
+
+TEST_F(GstreamerPlayerTest, WaitingPlayReturnsAfterTheSoundsLengthAndReleasesItsPipeline) {
+    const std::string sound = wav("exit.wav", 700);
+
+    const auto start = Clock::now();
+    play_sound::_play_sound_nix(sound, true);
+    const double elapsed = seconds_since(start);
+
+    EXPECT_GE(elapsed, 0.65);
+    EXPECT_LT(elapsed, 5.0);
+    EXPECT_EQ(play_sound::live_pipeline_count(), 0u);
+}
+
+TEST_F(GstreamerPlayerTest, NonWaitingPlaysReturnAtOnceAndEachPipelineIsReleasedAtItsEnd) {
+    const std::string sounds[] = {wav("plugin.wav", 900), wav("halfcharge.wav", 800),
+                                  wav("cue with blanks.wav", 800)};
+    const common::LogCapture log;
+
+    const auto start = Clock::now();
+    for (const std::string& sound : sounds) {
+        play_sound::_play_sound_nix(sound, false);
+    }
+    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_EQ(play_sound::live_pipeline_count(), 3u);
+
+    ASSERT_TRUE(all_pipelines_released_within(10s));
+    EXPECT_GE(seconds_since(start), 0.75) << "released before the sounds could have ended";
+    EXPECT_THAT(log.messages(common::LogLevel::debug),
+                ::testing::UnorderedElementsAre("Played " + sounds[0] + " to its end",
+                                                "Played " + sounds[1] + " to its end",
+                                                "Played " + sounds[2] + " to its end"));
+    EXPECT_TRUE(log.messages(common::LogLevel::warning).empty());
+}
+
+TEST_F(GstreamerPlayerTest, SoundsThatCannotPlayFailWithoutHangingOrLeaking) {
+    const std::string missing = (folder.path() / "missing.wav").string();
+    const std::string undecodable = (folder.path() / "notes.wav").string();
+    std::ofstream(undecodable) << "These are notes, not a sound.\n";
+    struct Case {
+        std::string sound;
+        std::string message;
+    };
+    for (const Case& c : {Case{missing, "playbin.set_state returned GST_STATE_CHANGE_FAILURE"},
+                          Case{undecodable, "Could not determine type of stream."}}) {
+        for (const bool block : {true, false}) {
+            const auto start = Clock::now();
+            if (block || c.sound == missing) {
+                try {
+                    play_sound::_play_sound_nix(c.sound, block);
+                    ADD_FAILURE() << c.sound << " played";
+                } catch (const PlaySoundError& failure) {
+                    EXPECT_EQ(std::string(failure.what()), c.message);
+                }
+            } else {
+                // Started fine; the decoding error comes later, where only the log can tell it.
+                const common::LogCapture log;
+                play_sound::_play_sound_nix(c.sound, block);
+                EXPECT_TRUE(all_pipelines_released_within(5s));
+                EXPECT_THAT(log.messages(common::LogLevel::warning),
+                            ::testing::ElementsAre("Unable to play " + c.sound + ": " + c.message));
+            }
+            EXPECT_LT(seconds_since(start), 5.0) << c.sound;
+            EXPECT_TRUE(all_pipelines_released_within(5s)) << c.sound << " block=" << block;
+        }
+    }
+}
+
+TEST(PlaySoundLinuxTest, OtherSystemsUseThePipelineAndWindowsIsNotBuiltHere) {
+    {
+        const common::ScopedPlatformOverride freebsd({"FreeBSD", 64});
+        EXPECT_THROW(play_sound::play_sound("/nonexistent/exit.wav"), PlaySoundError);
+    }
+    const common::ScopedPlatformOverride windows({"Windows", 32});
+    try {
+        play_sound::play_sound("exit.wav", false);
+        FAIL() << "no failure";
+    } catch (const common::ImportError& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr("winmm"));
+    }
+}
+
+}  // namespace
