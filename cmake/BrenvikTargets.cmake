@@ -66,7 +66,9 @@ function(brenvik_test name)
     if(BRENVIK_TEST_FIXTURES)
         list(APPEND properties FIXTURES_REQUIRED ${BRENVIK_TEST_FIXTURES})
     endif()
+    # Test names start with their program's name, so `ctest -R hotkeys` finds a folder's tests.
     gtest_discover_tests(${name}
+        TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hotkeys {
+
+// Full Unicode case mapping, as Python's str.upper() and str.lower() do it: one code point
+// may map to several ("ß" upper-cases to "SS").
+std::u32string full_upper_case(char32_t code_point);
+
+// The lower-case form of UTF-8 text; bytes that are not valid UTF-8 pass through unchanged.
+// The context rule for a word-final capital sigma is not applied.
+std::string full_lower_case(std::string_view utf8_text);
+
+}  // namespace hotkeys
