@@ -73,6 +73,9 @@ start_display
 status=0
 run_tests linux || status=1
 end_phase test-linux
+# The settings readers take text a person may have edited: fuzz them for a bounded time.
+"$top/scripts/fuzz-settings.sh" 60 || status=1
+end_phase fuzz-settings
 run_tests win64 || status=1
 end_phase test-win64
 

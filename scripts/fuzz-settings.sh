@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of settings files: the tagged-form reader and the option-line reader.
+# Builds both libFuzzer targets with clang (address and undefined-behaviour sanitizers) from
+# the sources into build/fuzz-settings, then runs each for a bounded time on a copy of its
+# committed seeds (tests/settings_files/fuzz/). Exit status non-zero when a target fails to
+# build or a run finds a crash, a leak, undefined behaviour or a broken round trip; the input
+# that did it is left in build/fuzz-settings/artifacts.
+#   scripts/fuzz-settings.sh [seconds per target, default 60]
+# Needs Debian's clang and libclang-rt-14-dev (libFuzzer and the sanitizer run times).
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+out="$top/build/fuzz-settings"
+seeds="$top/tests/settings_files/fuzz"
+clang=${BRENVIK_FUZZ_CXX:-clang++}
+
+if ! command -v "$clang" >/dev/null; then
+    echo "fuzz-settings: $clang not found (install clang and libclang-rt-14-dev)" >&2
+    exit 1
+fi
+
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
+       -I"$top/src" -I"$top/tests" -Wall -Wextra -Werror
+       # The common layer names gnu_printf for mingw's sake; clang only knows printf.
+       -Wno-ignored-attributes)
+
+# Everything the readers stand on, as the Linux build has it.
+library_sources=()
+for source in "$top"/src/common/*.cpp "$top"/src/settings_files/*.cpp; do
+    case "$source" in
+        *_windows.cpp | */wx_log.cpp) ;;
+        *) library_sources+=("$source") ;;
+    esac
+done
+library_sources+=("$seeds/fuzz_properties.cpp")
+
+rm -rf "$out/objects"
+mkdir -p "$out/objects" "$out/artifacts"
+echo "fuzz-settings: compiling ${#library_sources[@]} sources with $clang"
+printf '%s\n' "${library_sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
+    object="$1/objects/$(echo "$2" | md5sum | cut -c1-12)-$(basename "$2" .cpp).o"
+    shift 2
+    exec "$@" -fsanitize=fuzzer-no-link -c "$0" -o "$object"' {} "$out" "{}" "$clang" "${flags[@]}"
+
+status=0
+for target in tagged_reader line_reader; do
+    case "$target" in
+        tagged_reader) corpus_seeds="$seeds/tagged" ;;
+        line_reader) corpus_seeds="$seeds/lines" ;;
+    esac
+    "$clang" "${flags[@]}" -fsanitize=fuzzer "$seeds/${target}_fuzz.cpp" "$out"/objects/*.o -o "$out/${target}_fuzz"
+
+    # libFuzzer adds what it finds to its first corpus folder: a copy, not the seeds.
+    rm -rf "$out/corpus-$target"
+    mkdir -p "$out/corpus-$target"
+    echo "fuzz-settings: running $target for $seconds s"
+    if ! "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -dict="$seeds/tagged.dict" -artifact_prefix="$out/artifacts/$target-" -print_final_stats=1 \
+        "$out/corpus-$target" "$corpus_seeds" 2>"$out/$target.log"; then
+        echo "fuzz-settings: $target FAILED; see $out/$target.log and $out/artifacts" >&2
+        tail -n 30 "$out/$target.log" >&2
+        status=1
+    else
+        grep -E '^stat::number_of_executed_units|^Done' "$out/$target.log" || true
+    fi
+done
+exit $status

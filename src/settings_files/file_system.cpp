@@ -1,0 +1,53 @@
+#include "settings_files/file_system.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/error.h"
+#include "common/utf.h"
+#include "settings_files/platform_files.h"
+
+namespace settings_files {
+
+namespace {
+
+class RealFileSystem final : public FileSystem {
+public:
+    bool is_regular_file(const std::string& path) const override {
+        std::error_code ignored;
+        return !path.empty() && std::filesystem::is_regular_file(common::path_from_utf8(path), ignored);
+    }
+
+    std::string read_bytes(const std::string& path) const override {
+        check_not_empty(path);
+        return read_whole_file(path);
+    }
+
+    std::unique_ptr<PendingFile> create_beside(const std::string& target) override {
+        check_not_empty(target);
+        return create_pending_file(target);
+    }
+
+private:
+    // An empty name names no file; the system calls would read it as the current folder.
+    static void check_not_empty(const std::string& path) {
+        if (path.empty()) {
+            throw common::FileNotFoundError("[Errno 2] No such file or directory: ''");
+        }
+    }
+};
+
+}  // namespace
+
+FileSystem& real_file_system() {
+    static RealFileSystem files;
+    return files;
+}
+
+void replace_file_contents(FileSystem& files, const std::string& path, std::string_view bytes) {
+    const std::unique_ptr<PendingFile> pending = files.create_beside(path);
+    pending->write(bytes);
+    pending->commit();
+}
+
+}  // namespace settings_files

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace settings_files {
+
+// The marker of an argument that was not passed: unlike null and every option value.
+struct NoValueType {
+    std::string str() const { return "<No Value>"; }
+    bool operator==(const NoValueType&) const = default;
+};
+
+inline constexpr NoValueType NoValue{};
+
+}  // namespace settings_files

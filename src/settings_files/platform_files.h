@@ -1,0 +1,19 @@
+#pragma once
+
+// The system calls behind the real file system and the program's folder, one file per
+// platform (platform_files_linux.cpp, platform_files_windows.cpp).
+
+#include <memory>
+#include <string>
+
+#include "settings_files/file_system.h"
+
+namespace settings_files {
+
+std::string read_whole_file(const std::string& path);
+std::unique_ptr<PendingFile> create_pending_file(const std::string& target);
+
+// The folder that holds the running program, as UTF-8 text.
+std::string program_folder();
+
+}  // namespace settings_files

@@ -1,0 +1,175 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/repr.h"
+#include "settings_files/platform_files.h"
+
+namespace settings_files {
+
+namespace {
+
+[[noreturn]] void throw_os_error(int error, const std::string& path) {
+    const std::string message =
+        common::format_printf("[Errno %d] %s: %s", error, std::strerror(error), common::repr(path).c_str());
+    if (error == ENOENT) {
+        throw common::FileNotFoundError(message);
+    }
+    throw common::OSError(message);
+}
+
+std::string folder_part(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string name_part(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writing through a link replaces the file it points to, not the link.
+std::string resolved_target(const std::string& target) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        return target;
+    }
+    char* resolved = realpath(target.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return target;
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+void sync_folder(const std::string& folder) {
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);  // best effort: the rename itself has already succeeded
+        close(descriptor);
+    }
+}
+
+class LinuxPendingFile final : public PendingFile {
+public:
+    explicit LinuxPendingFile(const std::string& target) : shown_path_(target), target_(resolved_target(target)) {
+        const std::string folder = folder_part(target_);
+        const std::string stem = folder + "." + name_part(target_) + ".tmp" + std::to_string(getpid()) + "-";
+        for (int attempt = 0;; ++attempt) {
+            temporary_ = stem + std::to_string(attempt);
+            descriptor_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (descriptor_ >= 0) {
+                break;
+            }
+            if (errno != EEXIST || attempt == 99) {
+                throw_os_error(errno, shown_path_);
+            }
+        }
+        struct stat old_status {};
+        if (stat(target_.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode)) {
+            fchmod(descriptor_, old_status.st_mode & 07777);
+        }
+    }
+
+    ~LinuxPendingFile() override {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+        if (!committed_) {
+            unlink(temporary_.c_str());
+        }
+    }
+
+    LinuxPendingFile(const LinuxPendingFile&) = delete;
+    LinuxPendingFile& operator=(const LinuxPendingFile&) = delete;
+
+    void write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw_os_error(errno, shown_path_);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    void commit() override {
+        if (fsync(descriptor_) != 0) {
+            throw_os_error(errno, shown_path_);
+        }
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        if (close(descriptor) != 0) {
+            throw_os_error(errno, shown_path_);
+        }
+        if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+            throw_os_error(errno, shown_path_);
+        }
+        committed_ = true;
+        sync_folder(folder_part(target_));
+    }
+
+private:
+    std::string shown_path_;
+    std::string target_;
+    std::string temporary_;
+    int descriptor_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw_os_error(errno, path);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            close(descriptor);
+            throw_os_error(error, path);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(descriptor);
+    return bytes;
+}
+
+std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
+    return std::make_unique<LinuxPendingFile>(target);
+}
+
+std::string program_folder() {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) {
+        throw_os_error(errno, "/proc/self/exe");
+    }
+    buffer.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = buffer.rfind('/');
+    return slash == 0 ? "/" : buffer.substr(0, slash);
+}
+
+}  // namespace settings_files

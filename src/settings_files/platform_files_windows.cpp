@@ -1,0 +1,167 @@
+#include <windows.h>
+
+#include <string>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/repr.h"
+#include "common/utf_windows.h"
+#include "settings_files/platform_files.h"
+#include "settings_files/text_whitespace.h"
+
+namespace settings_files {
+
+namespace {
+
+std::string system_message(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0 || buffer == nullptr) {
+        return "Unknown error";
+    }
+    std::string message = common::from_wide(std::wstring_view(buffer, length));
+    LocalFree(buffer);
+    message = std::string(strip_trailing_white_space(message));
+    if (!message.empty() && message.back() == '.') {
+        message.pop_back();
+    }
+    return message;
+}
+
+[[noreturn]] void throw_windows_error(DWORD code, const std::string& path) {
+    const std::string message = common::format_printf("[WinError %lu] %s: %s", static_cast<unsigned long>(code),
+                                                      system_message(code).c_str(), common::repr(path).c_str());
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        throw common::FileNotFoundError(message);
+    }
+    throw common::OSError(message);
+}
+
+std::size_t last_separator(const std::string& path) {
+    return path.find_last_of("\\/");
+}
+
+class WindowsPendingFile final : public PendingFile {
+public:
+    explicit WindowsPendingFile(const std::string& target) : target_(target) {
+        const std::size_t separator = last_separator(target);
+        const std::string folder = separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
+        const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
+        const std::string stem = folder + "." + name + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
+        for (int attempt = 0;; ++attempt) {
+            temporary_ = common::to_wide(stem + std::to_string(attempt));
+            handle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+            if (handle_ != INVALID_HANDLE_VALUE) {
+                break;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS || attempt == 99) {
+                throw_windows_error(error, target_);
+            }
+        }
+    }
+
+    ~WindowsPendingFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+        if (!committed_) {
+            DeleteFileW(temporary_.c_str());
+        }
+    }
+
+    WindowsPendingFile(const WindowsPendingFile&) = delete;
+    WindowsPendingFile& operator=(const WindowsPendingFile&) = delete;
+
+    void write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const DWORD chunk = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
+            DWORD written = 0;
+            if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) {
+                throw_windows_error(GetLastError(), target_);
+            }
+            bytes.remove_prefix(written);
+        }
+    }
+
+    void commit() override {
+        if (!FlushFileBuffers(handle_)) {
+            throw_windows_error(GetLastError(), target_);
+        }
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(handle)) {
+            throw_windows_error(GetLastError(), target_);
+        }
+        const std::wstring wide_target = common::to_wide(target_);
+        if (!MoveFileExW(temporary_.c_str(), wide_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            throw_windows_error(GetLastError(), target_);
+        }
+        committed_ = true;
+    }
+
+private:
+    std::string target_;
+    std::wstring temporary_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path) {
+    const std::wstring wide_path = common::to_wide(path);
+    const HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw_windows_error(GetLastError(), path);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &count, nullptr)) {
+            const DWORD error = GetLastError();
+            CloseHandle(handle);
+            throw_windows_error(error, path);
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, count);
+    }
+    CloseHandle(handle);
+    return bytes;
+}
+
+std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
+    return std::make_unique<WindowsPendingFile>(target);
+}
+
+std::string program_folder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            throw_windows_error(GetLastError(), "the program's file name");
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::string path = common::from_wide(buffer);
+    const std::size_t separator = last_separator(path);
+    if (separator == std::string::npos) {
+        return std::string();
+    }
+    // "C:" alone would name the drive's current folder, not its root.
+    const bool drive_root = separator == 2 && path[1] == ':';
+    return path.substr(0, drive_root ? separator + 1 : separator);
+}
+
+}  // namespace settings_files

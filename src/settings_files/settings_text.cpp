@@ -1,0 +1,47 @@
+#include "settings_files/settings_text.h"
+
+#include "common/error.h"
+#include "common/repr.h"
+#include "settings_files/text_whitespace.h"
+#include "settings_files/value_codec.h"
+
+namespace settings_files {
+
+std::string render_settings_text(std::string_view header_line, const std::optional<std::string>& comment_block,
+                                 const OptionMap& settings) {
+    std::string text(header_line);
+    text += '\n';
+    if (comment_block) {
+        text += *comment_block + '\n';
+    }
+    for (const auto& [name, value] : settings) {
+        if (name.find_first_of("\r\n") != std::string::npos) {
+            throw common::ValueError("Line ends are not allowed in options: " + common::repr(name));
+        }
+        text += name + '=' + value_line_text(value) + '\n';
+    }
+    return text;
+}
+
+OptionMap parse_settings_text(std::string_view text) {
+    OptionMap settings;
+    std::size_t line_start = 0;
+    while (line_start < text.size()) {
+        const std::size_t line_feed = text.find('\n', line_start);
+        const std::size_t line_end = line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+        const std::string_view line = text.substr(line_start, line_end - line_start);
+        line_start = line_end;
+
+        if (strip_leading_white_space(line).starts_with('#')) {
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        settings.set(std::string(line.substr(0, equals)), decode_value_part(line.substr(equals + 1)));
+    }
+    return settings;
+}
+
+}  // namespace settings_files

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "settings_files/value.h"
+
+namespace settings_files_test {
+
+// A fresh folder of its own under the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // A name inside the folder as the UTF-8 text the stores take.
+    std::string file(const std::string& name) const;
+    // The names the folder holds, sorted: shows a temporary file left behind.
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::string& bytes);
+
+// A committed file under tests/settings_files/fixtures.
+std::string fixture_path(const std::string& name);
+std::string fixture_bytes(const std::string& name);
+// The seed files of the fuzz targets.
+std::filesystem::path fuzz_corpus_folder();
+
+// The line end the system's settings files use.
+std::string native_line_end();
+// Text with LF line ends as the system writes it: LF replaced by the native line end.
+std::string native_lines(const std::string& text);
+
+// The kinds along a failure and its causes, outermost first: "Error" (the general type),
+// "lsSetError", "lsSaveError", "lsValueError", "ValueError", "TypeError", ...
+std::vector<std::string> failure_chain(const std::exception_ptr& failure);
+// What the action throws, or null.
+std::exception_ptr failure_of(const std::function<void()>& action);
+std::string failure_text(const std::exception_ptr& failure);
+
+settings_files::Value list_of(std::initializer_list<settings_files::Value> items);
+settings_files::Value tuple_of(std::initializer_list<settings_files::Value> items);
+settings_files::Value map_of(std::initializer_list<settings_files::MapEntry> entries);
+
+}  // namespace settings_files_test
