@@ -1,0 +1,64 @@
+#include "platform_support/process.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/utf_windows.h"
+
+namespace platform_support {
+namespace {
+
+std::string system_message(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text != nullptr ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
+        message.pop_back();
+    }
+    return common::from_wide(message);
+}
+
+}  // namespace
+
+std::string recorded_executable() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            throw common::OSError(system_message(GetLastError()));
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return common::from_wide(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void shell_open(std::string_view path) {
+    const std::wstring wide_path = common::to_wide(path);
+    SHELLEXECUTEINFOW request{};
+    request.cbSize = sizeof(request);
+    request.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    request.lpVerb = L"open";
+    request.lpFile = wide_path.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&request)) {
+        const DWORD code = GetLastError();
+        throw common::OSError(common::format_printf("[WinError %lu] %s", static_cast<unsigned long>(code),
+                                                    system_message(code).c_str()));
+    }
+}
+
+void spawn_detached(std::string_view program, std::string_view) {
+    throw common::OSError(common::format_printf("Starting %.*s is left to the shell on Windows",
+                                                static_cast<int>(program.size()), program.data()));
+}
+
+}  // namespace platform_support

@@ -1,0 +1,103 @@
+#include "speech_output/client_library.h"
+
+#include <filesystem>
+#include <map>
+
+#include "common/format.h"
+#include "common/repr.h"
+#include "common/utf.h"
+#include "speech_output/native_library.h"
+
+namespace speech_output {
+namespace {
+
+class NativeClientLibrary : public ClientLibrary {
+public:
+    NativeClientLibrary(void* handle, bool cdll) : handle_(handle), cdll_(cdll) {}
+
+    void set_argtypes(std::string_view export_name, std::vector<ArgType> types) override {
+        address_of(export_name);
+        declared_[std::string(export_name)] = std::move(types);
+    }
+
+    std::int32_t call(std::string_view export_name, const std::vector<ClientArg>& arguments) override {
+        void* address = address_of(export_name);
+        const auto declared = declared_.find(std::string(export_name));
+        const std::vector<ArgType> no_types;
+        const std::vector<ArgType>& types = declared != declared_.end() ? declared->second : no_types;
+        if (arguments.size() < types.size()) {
+            throw common::TypeError(common::format_printf("this function takes at least %zu arguments (%zu given)",
+                                                          types.size(), arguments.size()));
+        }
+        // Only the C convention lets the caller pass more than was declared.
+        if (declared != declared_.end() && arguments.size() > types.size() && !cdll_) {
+            throw common::TypeError(common::format_printf("this function takes %zu arguments (%zu given)",
+                                                          types.size(), arguments.size()));
+        }
+        std::vector<native_library::RawArgument> raw;
+        for (std::size_t index = 0; index < arguments.size(); ++index) {
+            const ClientArg& argument = arguments[index];
+            if (index < types.size() && !fits(argument, types[index])) {
+                throw common::TypeError(common::format_printf("argument %zu: wrong type", index + 1));
+            }
+            raw.push_back(to_raw(argument));
+        }
+        return native_library::call(address, cdll_, raw);
+    }
+
+private:
+    static bool fits(const ClientArg& argument, ArgType type) {
+        switch (type) {
+        case ArgType::wide_string:
+            return std::holds_alternative<std::u16string>(argument);
+        case ArgType::byte_string:
+            return std::holds_alternative<std::string>(argument);
+        case ArgType::int32:
+            return std::holds_alternative<std::int32_t>(argument) || std::holds_alternative<bool>(argument);
+        }
+        return false;
+    }
+
+    // The pointers point into `argument`, which outlives the call.
+    static native_library::RawArgument to_raw(const ClientArg& argument) {
+        if (const auto* number = std::get_if<std::int32_t>(&argument)) {
+            return *number;
+        }
+        if (const auto* flag = std::get_if<bool>(&argument)) {
+            return static_cast<std::int32_t>(*flag ? 1 : 0);
+        }
+        if (const auto* wide = std::get_if<std::u16string>(&argument)) {
+            return static_cast<const void*>(wide->c_str());
+        }
+        return static_cast<const void*>(std::get<std::string>(argument).c_str());
+    }
+
+    void* address_of(std::string_view export_name) {
+        void* address = native_library::find_export(handle_, std::string(export_name));
+        if (address == nullptr) {
+            throw common::AttributeError("function " + common::repr(export_name) + " not found");
+        }
+        return address;
+    }
+
+    void* handle_;
+    bool cdll_;
+    std::map<std::string, std::vector<ArgType>> declared_;
+};
+
+}  // namespace
+
+std::shared_ptr<ClientLibrary> open_client_library(const std::string& path, bool cdll) {
+    std::error_code error;
+    if (!std::filesystem::exists(common::path_from_utf8(path), error)) {
+        throw ClientLibraryNotFoundError("Could not find module " + common::repr(path));
+    }
+    std::string failure;
+    void* handle = native_library::open(path, failure);
+    if (handle == nullptr) {
+        throw ClientLibraryLoadError(failure);
+    }
+    return std::make_shared<NativeClientLibrary>(handle, cdll);
+}
+
+}  // namespace speech_output

@@ -1,0 +1,57 @@
+#include "speech_output/load_library.h"
+
+#include <filesystem>
+
+#include "common/platform_info.h"
+#include "common/utf.h"
+#include "platform_support/paths.h"
+
+namespace speech_output {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path to_path(const std::string& utf8) {
+    return common::path_from_utf8(utf8);
+}
+
+bool exists_without_failing(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+}  // namespace
+
+std::string find_library_file(const std::string& libname) {
+    const fs::path first =
+        platform_support::is_frozen()
+            ? to_path(platform_support::embedded_data_path()) / "speech_output" / "lib" / to_path(libname)
+            : to_path(platform_support::module_path()) / "lib" / to_path(libname);
+    if (exists_without_failing(first)) {
+        return common::path_to_utf8(first);
+    }
+    const fs::path second =
+        to_path(platform_support::embedded_data_path()) / "lib" / "speech_output" / "lib" / to_path(libname);
+    return common::path_to_utf8(exists_without_failing(second) ? second : first);
+}
+
+std::shared_ptr<ClientLibrary> load_library(const std::string& libname, bool cdll) {
+    return open_client_library(find_library_file(libname), cdll);
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> find_datafiles() {
+    if (common::current_platform().system != "Windows") {
+        return {};
+    }
+    std::vector<std::string> libraries;
+    std::error_code error;
+    const fs::path folder = to_path(platform_support::module_path()) / "lib";
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".dll") {
+            libraries.push_back(common::path_to_utf8(entry->path()));
+        }
+    }
+    return {{common::path_to_utf8(fs::path("speech_output") / "lib"), std::move(libraries)}};
+}
+
+}  // namespace speech_output

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "speech_output/client_library.h"
+
+// The root of the speech output: where the screen readers' client libraries lie.
+namespace speech_output {
+
+// Finds and loads a client library by file name. The packaged program looks in
+// <program folder>/speech_output/lib, then <program folder>/lib/speech_output/lib; when the
+// file is in neither, the first is tried all the same, so the failure names it.
+// ClientLibraryNotFoundError or ClientLibraryLoadError; nothing is caught.
+std::shared_ptr<ClientLibrary> load_library(const std::string& libname, bool cdll = false);
+
+// The file load_library would load for `libname`, found as above.
+std::string find_library_file(const std::string& libname);
+
+// For packaging: on Windows one pair, the destination "speech_output/lib" below the program's
+// folder and the DLLs of this package's own lib folder; elsewhere nothing.
+std::vector<std::pair<std::string, std::vector<std::string>>> find_datafiles();
+
+}  // namespace speech_output

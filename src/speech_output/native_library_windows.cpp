@@ -1,0 +1,55 @@
+#include <windows.h>
+
+#include "common/format.h"
+#include "common/utf_windows.h"
+#include "speech_output/call_with_arguments.h"
+#include "speech_output/native_library.h"
+
+namespace speech_output::native_library {
+namespace {
+
+std::string system_message(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text != nullptr ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
+        message.pop_back();
+    }
+    return common::format_printf("[WinError %lu] %s", static_cast<unsigned long>(code),
+                                 common::from_wide(message).c_str());
+}
+
+}  // namespace
+
+void* open(const std::string& path, std::string& failure) {
+    // The library's own dependencies are sought beside it, not in the working folder.
+    HMODULE library = LoadLibraryExW(common::to_wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr) {
+        failure = system_message(GetLastError());
+    }
+    return reinterpret_cast<void*>(library);
+}
+
+void* find_export(void* library, const std::string& name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
+}
+
+std::int32_t call(void* address, bool cdll, std::span<const RawArgument> arguments) {
+    if (cdll) {
+        return call_with_arguments(
+            [address](auto... parameters) {
+                return reinterpret_cast<std::int32_t(__cdecl*)(decltype(parameters)...)>(address)(parameters...);
+            },
+            arguments);
+    }
+    return call_with_arguments(
+        [address](auto... parameters) {
+            return reinterpret_cast<std::int32_t(__stdcall*)(decltype(parameters)...)>(address)(parameters...);
+        },
+        arguments);
+}
+
+}  // namespace speech_output::native_library

@@ -1,0 +1,53 @@
+#include "speech_output/outputs/base.h"
+
+#include "common/platform_info.h"
+#include "common/repr.h"
+#include "common/runtime_errors.h"
+#include "speech_output/load_library.h"
+
+namespace speech_output::outputs {
+
+Output::Output(const OutputSettings& settings, NoClientLibrary) : settings_(settings) {}
+
+Output::Output(const OutputSettings& settings) : settings_(settings) {
+    is_32bit_ = common::current_platform().bits == 32;
+    if (!settings_.lib32.empty() && *is_32bit_) {
+        lib_ = load_library(std::string(settings_.lib32), settings_.cdll);
+    } else if (!settings_.lib64.empty()) {
+        lib_ = load_library(std::string(settings_.lib64), settings_.cdll);
+    }
+    if (!lib_) {
+        return;
+    }
+    for (const ArgTypesEntry& entry : settings_.argtypes) {
+        try {
+            lib_->set_argtypes(entry.export_name, {entry.types.begin(), entry.types.end()});
+        } catch (const common::AttributeError&) {
+            // Only a later call of that export will fail.
+        }
+    }
+}
+
+void Output::output(std::string_view text, const Options& options) {
+    base_calls_ = 0;
+    speak(text, options);
+    braille(text, options);
+    if (base_calls_ == 2) {
+        throw common::RuntimeError("Output " + common::repr(settings_.name) +
+                                   " does not have any method defined to output");
+    }
+}
+
+bool Output::is_system_output() const {
+    return settings_.system_output;
+}
+
+void Output::speak(std::string_view, const Options&) {
+    ++base_calls_;
+}
+
+void Output::braille(std::string_view, const Options&) {
+    ++base_calls_;
+}
+
+}  // namespace speech_output::outputs

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// For tests: registers the fake automation server (fake_automation_server_windows.cpp) in
+// HKEY_CLASSES_ROOT under a ProgID while alive; a ProgID that was registered before gets its
+// class back at the end.
+namespace native_libs_test {
+
+inline constexpr const wchar_t* fake_voice_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
+
+class ScopedFakeServerRegistration {
+public:
+    // `server_path`: the fake server's DLL.
+    ScopedFakeServerRegistration(const std::wstring& prog_id, const std::wstring& server_path);
+    ~ScopedFakeServerRegistration();
+    ScopedFakeServerRegistration(const ScopedFakeServerRegistration&) = delete;
+    ScopedFakeServerRegistration& operator=(const ScopedFakeServerRegistration&) = delete;
+
+private:
+    std::wstring prog_id_;
+    std::wstring previous_class_;  // empty: the ProgID was not registered
+};
+
+// The DLL of the fake server, beside the running test program.
+std::wstring fake_server_path();
+
+}  // namespace native_libs_test

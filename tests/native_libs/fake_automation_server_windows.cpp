@@ -1,0 +1,317 @@
+// An in-process automation server for tests: the class registered under a test ProgID acts as
+// a SAPI 5 voice and records, in its "Log" property, every call that changes something.
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// {6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}
+constexpr CLSID fake_voice_class = {0x6f1b2c3d, 0x4e5f, 0x4a6b, {0x8c, 0x7d, 0x9e, 0x0f, 0x1a, 0x2b, 0x3c, 0x4d}};
+
+std::wstring& call_log() {
+    static std::wstring log;
+    return log;
+}
+
+void record(const std::wstring& line) {
+    call_log() += line + L"\n";
+}
+
+std::wstring describe(const VARIANT& value) {
+    switch (value.vt) {
+    case VT_EMPTY:
+        return L"VT_EMPTY";
+    case VT_BOOL:
+        return L"VT_BOOL:" + std::to_wstring(value.boolVal);
+    case VT_I4:
+        return L"VT_I4:" + std::to_wstring(value.lVal);
+    case VT_R8:
+        return L"VT_R8:" + std::to_wstring(value.dblVal);
+    case VT_BSTR:
+        return L"VT_BSTR:" + std::wstring(value.bstrVal, SysStringLen(value.bstrVal));
+    case VT_DISPATCH:
+        return L"VT_DISPATCH";
+    default:
+        return L"VT_" + std::to_wstring(value.vt);
+    }
+}
+
+void set_text(VARIANT* result, const std::wstring& text) {
+    if (result != nullptr) {
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    }
+}
+
+void set_number(VARIANT* result, LONG number) {
+    if (result != nullptr) {
+        result->vt = VT_I4;
+        result->lVal = number;
+    }
+}
+
+void set_object(VARIANT* result, IDispatch* object) {
+    if (result != nullptr) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = object;
+        object->AddRef();
+    }
+}
+
+// IDispatch over a table of member names (DISPID = position + 1), with type information.
+class FakeDispatch : public IDispatch {
+public:
+    explicit FakeDispatch(std::vector<std::wstring> names) : names_(std::move(names)) {}
+    virtual ~FakeDispatch() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interface_id, void** out) override {
+        if (IsEqualIID(interface_id, IID_IUnknown) || IsEqualIID(interface_id, IID_IDispatch)) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) {
+            delete this;
+        }
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID locale, ITypeInfo** information) override {
+        METHODDATA method{const_cast<OLECHAR*>(names_.front().c_str()), nullptr, 1, 0, CC_STDCALL, 0, DISPATCH_METHOD,
+                          VT_EMPTY};
+        INTERFACEDATA description{&method, 1};
+        return CreateDispTypeInfo(&description, locale, information);
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        HRESULT result = S_OK;
+        for (UINT index = 0; index < count; ++index) {
+            ids[index] = DISPID_UNKNOWN;
+            for (std::size_t member = 0; member < names_.size(); ++member) {
+                if (_wcsicmp(names[index], names_[member].c_str()) == 0) {
+                    ids[index] = static_cast<DISPID>(member + 1);
+                }
+            }
+            if (ids[index] == DISPID_UNKNOWN) {
+                result = DISP_E_UNKNOWNNAME;
+            }
+        }
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                                     EXCEPINFO* exception, UINT*) override {
+        if (id < 1 || static_cast<std::size_t>(id) > names_.size()) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        return invoke(names_[id - 1], flags, *parameters, result, exception);
+    }
+
+protected:
+    virtual HRESULT invoke(const std::wstring& name, WORD flags, const DISPPARAMS& parameters, VARIANT* result,
+                           EXCEPINFO* exception) = 0;
+
+private:
+    std::vector<std::wstring> names_;
+    LONG references_ = 1;
+};
+
+class FakeToken : public FakeDispatch {
+public:
+    explicit FakeToken(std::wstring description) : FakeDispatch({L"GetDescription"}), description_(std::move(description)) {}
+    const std::wstring& description() const { return description_; }
+
+protected:
+    HRESULT invoke(const std::wstring&, WORD, const DISPPARAMS&, VARIANT* result, EXCEPINFO*) override {
+        set_text(result, description_);
+        return S_OK;
+    }
+
+private:
+    std::wstring description_;
+};
+
+class FakeTokens : public FakeDispatch {
+public:
+    explicit FakeTokens(std::vector<FakeToken*> tokens) : FakeDispatch({L"Count", L"Item"}), tokens_(std::move(tokens)) {
+        for (FakeToken* token : tokens_) {
+            token->AddRef();
+        }
+    }
+    ~FakeTokens() override {
+        for (FakeToken* token : tokens_) {
+            token->Release();
+        }
+    }
+
+protected:
+    HRESULT invoke(const std::wstring& name, WORD, const DISPPARAMS& parameters, VARIANT* result, EXCEPINFO*) override {
+        if (name == L"Count") {
+            set_number(result, static_cast<LONG>(tokens_.size()));
+            return S_OK;
+        }
+        if (parameters.cArgs != 1 || parameters.rgvarg[0].vt != VT_I4 || parameters.rgvarg[0].lVal < 0 ||
+            static_cast<std::size_t>(parameters.rgvarg[0].lVal) >= tokens_.size()) {
+            return DISP_E_BADINDEX;
+        }
+        set_object(result, tokens_[parameters.rgvarg[0].lVal]);
+        return S_OK;
+    }
+
+private:
+    std::vector<FakeToken*> tokens_;
+};
+
+class FakeVoice : public FakeDispatch {
+public:
+    FakeVoice()
+        : FakeDispatch({L"Speak", L"GetVoices", L"Voice", L"AudioOutput", L"Rate", L"Volume", L"Describe", L"Fail",
+                        L"Log"}),
+          voices_{new FakeToken(L"Fake Voice Anna"), new FakeToken(L"Fake Voice Ben")},
+          voice_(voices_.front()),
+          audio_(new FakeToken(L"Fake Audio")) {
+        voice_->AddRef();
+    }
+    ~FakeVoice() override {
+        for (FakeToken* token : voices_) {
+            token->Release();
+        }
+        voice_->Release();
+        audio_->Release();
+    }
+
+protected:
+    HRESULT invoke(const std::wstring& name, WORD flags, const DISPPARAMS& parameters, VARIANT* result,
+                   EXCEPINFO* exception) override {
+        const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
+        const bool put_ref = (flags & DISPATCH_PROPERTYPUTREF) != 0;
+        if (name == L"Speak") {
+            if (parameters.cArgs != 2 || parameters.rgvarg[1].vt != VT_BSTR || parameters.rgvarg[0].vt != VT_I4) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            record(L"Speak " + describe(parameters.rgvarg[1]).substr(8) + L" " + std::to_wstring(parameters.rgvarg[0].lVal));
+            set_number(result, 1);
+            return S_OK;
+        }
+        if (name == L"GetVoices") {
+            FakeTokens* tokens = new FakeTokens(voices_);
+            set_object(result, tokens);
+            tokens->Release();
+            return S_OK;
+        }
+        if (name == L"Voice" || name == L"AudioOutput") {
+            FakeToken*& current = name == L"Voice" ? voice_ : audio_;
+            if (put) {
+                return DISP_E_MEMBERNOTFOUND;  // an object property takes a reference
+            }
+            if (put_ref) {
+                IDispatch* given = parameters.rgvarg[0].vt == VT_DISPATCH ? parameters.rgvarg[0].pdispVal : nullptr;
+                if (given == nullptr || parameters.cNamedArgs != 1 || parameters.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) {
+                    return DISP_E_TYPEMISMATCH;
+                }
+                // Only tokens of this server are ever handed back here.
+                auto* token = static_cast<FakeToken*>(given);
+                token->AddRef();
+                current->Release();
+                current = token;
+                record(L"putref " + name + L" " + token->description());
+                return S_OK;
+            }
+            set_object(result, current);
+            return S_OK;
+        }
+        if (name == L"Rate" || name == L"Volume") {
+            LONG& value = name == L"Rate" ? rate_ : volume_;
+            if (put_ref) {
+                return DISP_E_MEMBERNOTFOUND;
+            }
+            if (put) {
+                if (parameters.cArgs != 1 || parameters.rgvarg[0].vt != VT_I4) {
+                    return DISP_E_TYPEMISMATCH;
+                }
+                value = parameters.rgvarg[0].lVal;
+                record(L"put " + name + L" " + std::to_wstring(value));
+                return S_OK;
+            }
+            set_number(result, value);
+            return S_OK;
+        }
+        if (name == L"Describe") {
+            std::wstring text;
+            // DISPPARAMS holds the last argument first.
+            for (UINT index = parameters.cArgs; index > 0; --index) {
+                text += (text.empty() ? L"" : L"|") + describe(parameters.rgvarg[index - 1]);
+            }
+            set_text(result, text);
+            return S_OK;
+        }
+        if (name == L"Fail") {
+            *exception = EXCEPINFO{};
+            exception->bstrSource = SysAllocString(L"FakeVoice");
+            exception->bstrDescription = SysAllocString(L"Asked to fail");
+            exception->scode = E_FAIL;
+            return DISP_E_EXCEPTION;
+        }
+        set_text(result, call_log());
+        return S_OK;
+    }
+
+private:
+    std::vector<FakeToken*> voices_;
+    FakeToken* voice_;
+    FakeToken* audio_;
+    LONG rate_ = 0;
+    LONG volume_ = 100;
+};
+
+class FakeVoiceFactory : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interface_id, void** out) override {
+        if (IsEqualIID(interface_id, IID_IUnknown) || IsEqualIID(interface_id, IID_IClassFactory)) {
+            *out = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID interface_id, void** out) override {
+        if (outer != nullptr) {
+            return CLASS_E_NOAGGREGATION;
+        }
+        FakeVoice* voice = new FakeVoice();
+        const HRESULT result = voice->QueryInterface(interface_id, out);
+        voice->Release();
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID class_id, REFIID interface_id,
+                                                                          void** out) {
+    static FakeVoiceFactory factory;
+    if (!IsEqualCLSID(class_id, fake_voice_class)) {
+        *out = nullptr;
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    return factory.QueryInterface(interface_id, out);
+}
+
+// Stays loaded: the call log lives here.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
+    return S_FALSE;
+}

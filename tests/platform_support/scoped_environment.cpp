@@ -1,0 +1,16 @@
+#include "platform_support/scoped_environment.h"
+
+#include "platform_support/environment.h"
+
+namespace platform_support_test {
+
+ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), previous_(platform_support::environment_variable(name_)) {
+    set_environment(name_, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    set_environment(name_, previous_);
+}
+
+}  // namespace platform_support_test

@@ -1,0 +1,78 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include "common/utf.h"
+#include "native_libs/com_registration_windows.h"
+#include "native_libs/fake_com_kit.h"
+#include "speech_output/outputs/auto.h"
+#include "speech_output/outputs/com_retry.h"
+#include "speech_output/outputs/sapi5.h"
+
+// The automatic output on Windows with real COM activation, under Wine on the test machines.
+namespace {
+
+namespace fs = std::filesystem;
+using speech_output::outputs::Auto;
+using speech_output::outputs::SAPI5;
+
+std::string log_of(const SAPI5& sapi) {
+    return std::get<std::string>(sapi.object()->get("Log"));
+}
+
+// Wine's own voice object gives no type information, so it can be driven by nobody: the
+// automatic output is built without it and drops every sentence.
+TEST(SAPI5WindowsTest, VoiceWithoutTypeInformationIsLeftOut) {
+    Auto automatic;
+    EXPECT_TRUE(automatic.outputs().empty());
+    EXPECT_NO_THROW(automatic.output("Battery half charged."));
+}
+
+TEST(SAPI5WindowsTest, SentenceReachesTheRegisteredVoiceThroughAuto) {
+    const native_libs_test::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
+                                                                       native_libs_test::fake_server_path());
+    Auto automatic;
+    ASSERT_EQ(automatic.outputs().size(), 1u);
+    automatic.output("Battery half charged.");
+    const auto& sapi = dynamic_cast<SAPI5&>(*automatic.outputs().front());
+    EXPECT_THAT(log_of(sapi), testing::HasSubstr("Speak <pitch absmiddle=\"0\">Battery half charged.</pitch> 9\n"));
+}
+
+TEST(SAPI5WindowsTest, VoiceIsChosenByReference) {
+    const native_libs_test::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
+                                                                       native_libs_test::fake_server_path());
+    SAPI5 sapi;
+    EXPECT_THAT(sapi.list_voices(), testing::ElementsAre("Fake Voice Anna", "Fake Voice Ben"));
+    sapi.set_voice("Fake Voice Ben");
+    sapi.set_rate(3);
+    EXPECT_EQ(sapi.get_voice(), "Fake Voice Ben");
+    EXPECT_EQ(sapi.get_rate(), 3);
+    EXPECT_THAT(log_of(sapi), testing::HasSubstr("putref Voice Fake Voice Ben\nputref AudioOutput Fake Audio\nput Rate 3\n"));
+}
+
+TEST(ComRetryWindowsTest, CacheFolderInUseStopsTheRetry) {
+    const fs::path local_appdata = fs::temp_directory_path() / "brenvik-busy-appdata";
+    const fs::path cache = local_appdata / "Temp" / "gen_py";
+    fs::create_directories(cache);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", local_appdata.wstring().c_str());
+    const HANDLE busy = CreateFileW((cache / "wrapper.py").wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+
+    native_libs_test::FakeComKit kit;
+    const native_libs::ScopedComKit installed(kit);
+    kit.fail("SAPI.SPVoice", common::AttributeError("damaged"));
+    EXPECT_THROW(speech_output::outputs::_load_com({"SAPI.SPVoice"}), common::OSError);
+    kit.fail("SAPI.SPVoice", common::AttributeError("damaged"));
+    EXPECT_THROW(SAPI5(), common::OSError);  // not an OutputError: it is no activation failure
+    // Neither call made its second attempt.
+    EXPECT_EQ(std::count(kit.calls.begin(), kit.calls.end(), "EnsureDispatch SAPI.SPVoice"), 2);
+
+    CloseHandle(busy);
+    fs::remove_all(local_appdata);
+}
+
+}  // namespace
