@@ -4,6 +4,7 @@
 
 #include "common/format.h"
 #include "common/repr.h"
+#include "common/system_message.h"
 #include "common/utf_windows.h"
 #include "native_libs/com_errors.h"
 
@@ -11,19 +12,11 @@ namespace native_libs {
 namespace {
 
 std::string system_text(HRESULT result) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message(text != nullptr ? text : L"", length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
-        message.pop_back();
-    }
+    const std::string message = common::system_message(static_cast<unsigned long>(result));
     if (message.empty()) {
         return common::format_printf("OLE error 0x%08lx", static_cast<unsigned long>(result));
     }
-    return common::from_wide(message);
+    return message;
 }
 
 std::string optional_text(BSTR text) {

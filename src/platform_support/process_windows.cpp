@@ -6,32 +6,17 @@
 
 #include "common/error.h"
 #include "common/format.h"
+#include "common/system_message.h"
 #include "common/utf_windows.h"
 
 namespace platform_support {
-namespace {
-
-std::string system_message(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message(text != nullptr ? text : L"", length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
-        message.pop_back();
-    }
-    return common::from_wide(message);
-}
-
-}  // namespace
 
 std::string recorded_executable() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
-            throw common::OSError(system_message(GetLastError()));
+            throw common::OSError(common::system_message(GetLastError()));
         }
         if (length < path.size()) {
             path.resize(length);
@@ -52,7 +37,7 @@ void shell_open(std::string_view path) {
     if (!ShellExecuteExW(&request)) {
         const DWORD code = GetLastError();
         throw common::OSError(common::format_printf("[WinError %lu] %s", static_cast<unsigned long>(code),
-                                                    system_message(code).c_str()));
+                                                    common::system_message(code).c_str()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/repr.h"
+#include "common/system_message.h"
 #include "common/utf_windows.h"
 #include "settings_files/platform_files.h"
 #include "settings_files/text_whitespace.h"
@@ -14,17 +15,11 @@ namespace settings_files {
 namespace {
 
 std::string system_message(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0 || buffer == nullptr) {
+    std::string message(strip_trailing_white_space(common::system_message(code)));
+    if (message.empty()) {
         return "Unknown error";
     }
-    std::string message = common::from_wide(std::wstring_view(buffer, length));
-    LocalFree(buffer);
-    message = std::string(strip_trailing_white_space(message));
-    if (!message.empty() && message.back() == '.') {
+    if (message.back() == '.') {
         message.pop_back();
     }
     return message;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "common/format.h"
+#include "common/system_message.h"
 #include "common/utf_windows.h"
 #include "speech_output/call_with_arguments.h"
 #include "speech_output/native_library.h"
@@ -9,17 +10,8 @@ namespace speech_output::native_library {
 namespace {
 
 std::string system_message(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message(text != nullptr ? text : L"", length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
-        message.pop_back();
-    }
     return common::format_printf("[WinError %lu] %s", static_cast<unsigned long>(code),
-                                 common::from_wide(message).c_str());
+                                 common::system_message(code).c_str());
 }
 
 }  // namespace
