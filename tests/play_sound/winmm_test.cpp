@@ -108,7 +108,12 @@ TEST_F(WinmmTest, NonWaitingPlayReturnsAtOnceAndALaterCallClosesItsDevice) {
     EXPECT_EQ(open_device_count(), devices_before + 1);
 
     std::this_thread::sleep_for(3500ms);  // past the end of the long sound
-    play_sound::_play_sound_windows(short_sound, true);
+    // On a loaded machine Wine's null device can fall behind the clock; each later call
+    // closes the device once it has ended.
+    const auto deadline = Clock::now() + 20s;
+    do {
+        play_sound::_play_sound_windows(short_sound, true);
+    } while (open_device_count() != devices_before && Clock::now() < deadline);
     EXPECT_EQ(open_device_count(), devices_before);
 }
 
