@@ -178,12 +178,17 @@ TEST(BackendSetTest, EachSystemHasItsOwnSetAndOtherNamesNone) {
         return names;
     };
     EXPECT_THAT(names_of(speech_output::outputs::backend_set("Windows")), ElementsAre("sapi5"));
-    for (const char* system : {"Linux", "Darwin", "windows", "WINDOWS", "FreeBSD", ""}) {
+    EXPECT_THAT(names_of(speech_output::outputs::backend_set("Linux")),
+                ElementsAre("Linux Speech Dispatcher", "Linux ESpeak"));
+    for (const char* system : {"Darwin", "linux", "LINUX", "windows", "WINDOWS", "FreeBSD", ""}) {
         SCOPED_TRACE(system);
         EXPECT_TRUE(speech_output::outputs::backend_set(system).empty());
     }
     const common::ScopedPlatformOverride platform({"Windows", 32});
     EXPECT_THAT(names_of(speech_output::get_output_classes()), ElementsAre("sapi5"));
+    const common::ScopedPlatformOverride linux_platform({"Linux", 64});
+    EXPECT_THAT(names_of(speech_output::get_output_classes()),
+                ElementsAre("Linux Speech Dispatcher", "Linux ESpeak"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "speech_output/outputs/backend_set.h"
 
+#include "speech_output/outputs/e_speak.h"
 #include "speech_output/outputs/sapi5.h"
+#include "speech_output/outputs/speech_dispatcher.h"
 
 namespace speech_output::outputs {
 
@@ -16,8 +18,7 @@ std::vector<BackendClass> backend_set(std::string_view system_name) {
         return {};
     }
     if (system_name == "Linux") {
-        // Load order: speech_dispatcher, e_speak.
-        return {};
+        return {output_class<SpeechDispatcher>(), output_class<ESpeak>()};
     }
     return {};
 }

@@ -1,0 +1,49 @@
+#include "speech_output/outputs/e_speak.h"
+
+#include <gtest/gtest.h>
+
+#include "speech_output/espeak_capture.h"
+
+namespace {
+
+using speech_output::outputs::ESpeak;
+using speech_output_test::espeak_samples;
+
+class ESpeakLinuxTest : public testing::Test {
+protected:
+    void SetUp() override { speech_output_test::capture_espeak(); }
+
+    // Samples that speaking `text` produced.
+    static std::size_t samples_of(ESpeak& espeak, std::string_view text, bool interrupt = false) {
+        const std::size_t before = espeak_samples();
+        espeak.speak(text, {.interrupt = interrupt});
+        return espeak_samples() - before;
+    }
+};
+
+TEST_F(ESpeakLinuxTest, SentenceBecomesSpeechAndLongerTextLongerSpeech) {
+    ESpeak espeak;
+    ASSERT_TRUE(espeak.is_active());
+    const std::size_t short_speech = samples_of(espeak, "Battery half charged.");
+    // At the engine's 22050 Hz the sentence takes well over half a second.
+    EXPECT_GT(short_speech, 11025u);
+    const std::size_t long_speech =
+        samples_of(espeak, "Battery half charged. Battery half charged. Battery half charged.");
+    EXPECT_GT(long_speech, 2 * short_speech);
+}
+
+TEST_F(ESpeakLinuxTest, InterruptAndSilenceStopTheEngineAndSpeechGoesOn) {
+    ESpeak espeak;
+    EXPECT_NO_THROW(espeak.silence());
+    EXPECT_GT(samples_of(espeak, "Battery fully charged!", true), 11025u);
+}
+
+TEST_F(ESpeakLinuxTest, EveryInstanceSharesTheOneEngineOfTheProcess) {
+    ESpeak first;
+    ESpeak second;
+    EXPECT_EQ(speech_output::outputs::load_espeak_core(), speech_output::outputs::load_espeak_core());
+    EXPECT_GT(samples_of(first, "Charge monitor enabled."), 0u);
+    EXPECT_GT(samples_of(second, "Charge monitor disabled."), 0u);
+}
+
+}  // namespace
