@@ -1,0 +1,125 @@
+// The hidden main window on a real wx event loop, forwarding to recording services.
+#include "brenvik/main_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "brenvik/recording_services.h"
+#include "common/wx_log.h"
+#include "hotkeys/system_hotkeys.h"
+
+namespace {
+
+using brenvik::BatteryReading;
+using brenvik_test::Journal;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+void start_wx() {
+    static const bool started = [] {
+        static int argc = 1;
+        static char name[] = "brenvik_window_tests";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        if (!wxEntryStart(argc, argv)) {
+            throw std::runtime_error("wx could not start (no display?)");
+        }
+        common::send_wx_log_to_stderr();
+        return true;
+    }();
+    (void)started;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { start_wx(); }
+
+    MainWindowTest() {
+        options.values["charge_monitor"] = "on";
+        keys.values = {{"toggle_charge_monitor", "shift+win+c"}, {"quit", "shift+win+q"}};
+        power.now = BatteryReading{50, true};
+        window = new brenvik::Brenvik({power, sounds, speech, options, keys});
+        journal.clear();
+    }
+    ~MainWindowTest() override { window->Destroy(); }
+
+    // Delivers a press of a registered hot key to the window as the system would.
+    void press(const std::string& key) {
+        wxKeyEvent event(hotkeys::hotkey_event_type());
+        event.SetId(window->hndlr().key_ids().at(key));
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    Journal journal;
+    brenvik_test::SettablePowerStatus power;
+    brenvik_test::RecordingSounds sounds{journal};
+    brenvik_test::RecordingSpeech speech{journal};
+    brenvik_test::MemorySettings options{journal};
+    brenvik_test::MemorySettings keys{journal};
+    brenvik::Brenvik* window = nullptr;
+};
+
+TEST_F(MainWindowTest, IsAHiddenFrameWithBothTimersRunningEverySecondAndNothingRemembered) {
+    EXPECT_EQ(window->GetTitle(), "Brenvik");
+    EXPECT_EQ(window->GetSize(), wxSize(800, 600));
+    EXPECT_FALSE(window->IsShown());
+    for (wxTimer* timer : {&window->monitor_timer(), &window->charger_timer()}) {
+        EXPECT_TRUE(timer->IsRunning());
+        EXPECT_EQ(timer->GetInterval(), 1000);
+        EXPECT_FALSE(timer->IsOneShot());
+    }
+    EXPECT_NE(window->monitor_timer().GetId(), window->charger_timer().GetId());
+    EXPECT_EQ(power.reads, 0);
+    EXPECT_EQ(window->monitor().last_battery_level(), std::nullopt);
+    EXPECT_EQ(window->monitor().last_charger_status(), std::nullopt);
+    // Queued, not yet registered: that happens once the event loop runs.
+    EXPECT_THAT(window->hndlr().active_keys(), IsEmpty());
+}
+
+TEST_F(MainWindowTest, EachTimersTickReachesOnlyItsOwnCheck) {
+    window->charger_timer().Notify();
+    EXPECT_THAT(journal, ElementsAre("play plugin.wav"));
+    journal.clear();
+    window->monitor_timer().Notify();
+    EXPECT_THAT(journal, ElementsAre("play halfcharge.wav", "say Battery half charged."));
+    EXPECT_EQ(window->monitor().last_battery_level(), 50);
+    EXPECT_EQ(window->monitor().last_charger_status(), true);
+}
+
+TEST_F(MainWindowTest, AFailingTickIsReportedOnStderrAndTheNextTickTriesAgain) {
+    sounds.failing = {"plugin.wav"};
+    testing::internal::CaptureStderr();
+    window->charger_timer().Notify();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Cannot play plugin.wav"));
+    EXPECT_EQ(window->monitor().last_charger_status(), std::nullopt);
+
+    sounds.failing.clear();
+    window->charger_timer().Notify();
+    EXPECT_THAT(journal, ElementsAre("failed plugin.wav", "play plugin.wav"));
+}
+
+TEST_F(MainWindowTest, HotKeysOfKeysIniRunTheToggleAndQuitWhichStopsTheTimersAndEndsTheLoop) {
+    // The first thing the loop does is register the queued hot keys; this call comes after.
+    wxTheApp->CallAfter([this] {
+        press("shift+win+c");
+        press("shift+win+q");
+    });
+    wxTheApp->MainLoop();
+
+    EXPECT_THAT(journal, ElementsAre("save charge_monitor=off", "say Charge monitor disabled.",
+                                     "play exit.wav to its end"));
+    EXPECT_FALSE(window->monitor_timer().IsRunning());
+    EXPECT_FALSE(window->charger_timer().IsRunning());
+    // Quit ends the loop but leaves the window to the process's end.
+    EXPECT_FALSE(window->IsBeingDeleted());
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# program_linux.sh SCENARIO PROGRAM SOURCE_DIR SPEECH
+# The Linux program started as a user would: in a fresh working folder holding the cue sounds,
+# with a fake battery and charger in a private mount namespace, on a private X display, its
+# speech caught by a private Speech Dispatcher (tests/support/speechd-capture) and the sounds
+# it plays read from GStreamer's own debug log. SPEECH is "yes" when the program has a Speech
+# Dispatcher back end; otherwise the speech checks are reported as skipped (status 77).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+skip=77
+
+if [ "${1:-}" != --inside ]; then
+    scenario=$1 program=$2 source_dir=$3 speech=$4
+    if ! unshare -m --propagation private true 2>/dev/null; then
+        echo "SKIPPED: no private mount namespace here (unshare -m needs root or user namespaces)"
+        exit $skip
+    fi
+    work=$(mktemp -d "${TMPDIR:-/tmp}/brenvik-e2e.XXXXXX")
+    capture="$work/speech"
+    cleanup() {
+        "$source_dir/tests/support/speechd-capture" stop "$capture" >/dev/null 2>&1 || true
+        rm -rf "$work"
+    }
+    trap cleanup EXIT
+    mkdir "$work/run"
+    cp "$source_dir"/sounds/*.wav "$work/run/"
+    address=
+    if [ "$speech" = yes ]; then
+        address=$("$source_dir/tests/support/speechd-capture" start "$capture")
+    fi
+    # A display of our own: the hot keys are grabs that another program on a shared display
+    # could hold.
+    set +e
+    env -u DISPLAY "$source_dir/cmake/with-display" \
+        unshare -m --propagation private bash "$0" --inside "$scenario" "$program" "$work" "$address"
+    status=$?
+    set -e
+    if [ $status -ne 0 ]; then
+        echo "--- program stderr:"; cat "$work/stderr.txt" 2>/dev/null || true
+        echo "--- spoken:"; cat "$capture/spoken.txt" 2>/dev/null || true
+        echo "--- played:"; grep -o 'opening file .*' "$work/gst.log" 2>/dev/null || true
+    fi
+    exit $status
+fi
+
+shift
+scenario=$1 program=$2 work=$3 address=$4
+run="$work/run"
+spoken="$work/speech/spoken.txt"
+gst_log="$work/gst.log"
+pid=
+# shellcheck source=fake_power_supply.sh
+. "$here/fake_power_supply.sh"
+
+stop_program() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+}
+trap stop_program EXIT
+
+fail() {
+    echo "FAILED ($scenario): $*"
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while ! "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+start_program() {
+    : >"$gst_log"
+    started_at=$SECONDS
+    (
+        cd "$run"
+        if [ -n "$address" ]; then
+            export SPEECHD_ADDRESS="$address" XDG_CONFIG_HOME="$work/speech"
+        fi
+        GST_DEBUG=filesrc:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "$program"
+    ) </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
+    pid=$!
+}
+
+# Lines of the debug log so far: a mark to look for plays after.
+log_mark() {
+    wc -l <"$gst_log"
+}
+
+# played_since MARK SOUND: GStreamer opened the sound of the working folder after MARK.
+played_since() {
+    tail -n +"$(($1 + 1))" "$gst_log" | grep -q "opening file $run/$2\$"
+}
+
+expect_played() {
+    wait_for "${3:-5}" played_since "$1" "$2" || fail "$2 was not played"
+}
+
+program_ended() {
+    ! kill -0 "$pid" 2>/dev/null
+}
+
+# The program's exit status once it has ended within SECONDS.
+expect_exit_status() {
+    wait_for "$1" program_ended || fail "the program did not end"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
+}
+
+# The daemon may hand a text on sentence by sentence, one line each.
+said() {
+    [ -f "$spoken" ] && tr -d '\n' <"$spoken" | grep -qF "$1"
+}
+
+# Without the speech capture, the rest is checked and the test reports itself skipped.
+speech_unchecked=
+expect_said() {
+    if [ -z "$address" ]; then
+        speech_unchecked=yes
+        return 0
+    fi
+    wait_for 10 said "$1" || fail "\"$1\" was not spoken"
+}
+
+expect_file() {
+    local expected
+    expected=$(printf "$2")
+    [ -f "$run/$1" ] && [ "$(cat "$run/$1"; echo .)" = "$expected
+." ] || fail "$1 holds $(od -c "$run/$1" 2>/dev/null | head -5)"
+}
+
+file_holds() {
+    [ "$(cat "$run/$1" 2>/dev/null; echo .)" = "$(printf "$2"; echo .)" ]
+}
+
+press() {
+    xdotool key "$1"
+}
+
+# The first charger cue comes from the first tick, so the event loop runs and the hot keys
+# queued before it are registered.
+wait_until_running() {
+    expect_played 0 "$1" 20
+}
+
+cover_power_supplies
+
+case $scenario in
+first_start_charger_cues_and_quit)
+    fake_battery 40
+    fake_charger 0
+    start_program
+    wait_until_running plugout.wav
+    expect_file opts.ini '# Configuration\ncharge_monitor=off'
+    expect_file keys.ini '# Configuration\ntoggle_charge_monitor=shift+win+c\nquit=shift+win+q'
+    mark=$(log_mark)
+    set_charger 1
+    expect_played "$mark" plugin.wav
+    mark=$(log_mark)
+    set_charger 0
+    expect_played "$mark" plugout.wav
+    mark=$(log_mark)
+    press shift+super+q
+    expect_exit_status 10 0
+    played_since "$mark" exit.wav || fail "exit.wav was not played"
+    ! grep -q "Error in" "$work/stderr.txt" || fail "a check or action failed"
+    ;;
+half_charge_mark)
+    printf '# Configuration\ncharge_monitor=on\n' >"$run/opts.ini"
+    fake_battery 40
+    fake_charger 1
+    start_program
+    wait_until_running plugin.wav
+    mark=$(log_mark)
+    set_capacity 50
+    expect_played "$mark" halfcharge.wav
+    expect_said "Battery half charged."
+    expect_file opts.ini '# Configuration\ncharge_monitor=on'
+    press shift+super+q
+    expect_exit_status 10 0
+    ;;
+toggle_charge_monitor)
+    fake_battery 40
+    fake_charger 0
+    start_program
+    wait_until_running plugout.wav
+    set_capacity 50
+    sleep 2.5
+    ! played_since 0 halfcharge.wav || fail "the monitor is off, yet halfcharge.wav was played"
+    mark=$(log_mark)
+    press shift+super+c
+    wait_for 5 file_holds opts.ini '# Configuration\ncharge_monitor=on\n' || fail "opts.ini was not switched on"
+    expect_said "Charge monitor enabled."
+    # The level seen now is new to the monitor.
+    expect_played "$mark" halfcharge.wav
+    expect_said "Battery half charged."
+    press shift+super+c
+    wait_for 5 file_holds opts.ini '# Configuration\ncharge_monitor=off\n' || fail "opts.ini was not switched off"
+    expect_said "Charge monitor disabled."
+    if [ -n "$address" ]; then
+        order=$(grep -xF -e "Charge monitor enabled." -e "Charge monitor disabled." "$spoken" | tr '\n' '|')
+        [ "$order" = "Charge monitor enabled.|Charge monitor disabled.|" ] || fail "spoken in the order $order"
+    fi
+    press shift+super+q
+    expect_exit_status 10 0
+    ;;
+battery_disappears_without_exit_wav)
+    # Quit must still end the program when its sound fails, or the no-battery sentence
+    # would come back every second for ever.
+    rm "$run/exit.wav"
+    fake_battery 60
+    fake_charger 1
+    start_program
+    wait_until_running plugin.wav
+    rm -r "$supplies/BAT0"
+    expect_exit_status 10 0
+    grep -q "Error in quit" "$work/stderr.txt" || fail "the failing exit.wav was not reported"
+    expect_said "No system battery detected. Exiting program."
+    ;;
+no_battery)
+    fake_charger 1
+    start_program
+    expect_exit_status 15 0
+    [ $((SECONDS - started_at)) -ge 3 ] || fail "ended without waiting 3.5 s"
+    expect_file opts.ini '# Configuration\ncharge_monitor=off'
+    expect_file keys.ini '# Configuration\ntoggle_charge_monitor=shift+win+c\nquit=shift+win+q'
+    ! grep -q 'opening file' "$gst_log" || fail "a sound was played"
+    expect_said "No system battery detected. Exiting program."
+    ;;
+opts_ini_folder)
+    mkdir "$run/opts.ini"
+    fake_battery 40
+    fake_charger 1
+    start_program
+    expect_exit_status 15 1
+    [ "$(wc -l <"$work/stderr.txt")" -eq 1 ] && grep -q "^Brenvik could not start: " "$work/stderr.txt" ||
+        fail "stderr is not the one-line report: $(cat "$work/stderr.txt")"
+    [ ! -e "$run/keys.ini" ] || fail "keys.ini was made after opts.ini failed"
+    ;;
+*)
+    fail "no such scenario"
+    ;;
+esac
+
+if [ -n "$speech_unchecked" ]; then
+    echo "SKIPPED (in part): all but the speech checked; the program has no Speech Dispatcher back end yet"
+    exit $skip
+fi
+echo "passed: $scenario"
