@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# program_linux.sh SCENARIO PROGRAM SOURCE_DIR SPEECH
+# program_linux.sh SCENARIO PROGRAM SOURCE_DIR
 # The Linux program started as a user would: in a fresh working folder holding the cue sounds,
 # with a fake battery and charger in a private mount namespace, on a private X display, its
 # speech caught by a private Speech Dispatcher (tests/support/speechd-capture) and the sounds
-# it plays read from GStreamer's own debug log. SPEECH is "yes" when the program has a Speech
-# Dispatcher back end; otherwise the speech checks are reported as skipped (status 77).
+# it plays read from GStreamer's own debug log.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 skip=77
 
 if [ "${1:-}" != --inside ]; then
-    scenario=$1 program=$2 source_dir=$3 speech=$4
+    scenario=$1 program=$2 source_dir=$3
     if ! unshare -m --propagation private true 2>/dev/null; then
         echo "SKIPPED: no private mount namespace here (unshare -m needs root or user namespaces)"
         exit $skip
@@ -25,10 +24,7 @@ if [ "${1:-}" != --inside ]; then
     trap cleanup EXIT
     mkdir "$work/run"
     cp "$source_dir"/sounds/*.wav "$work/run/"
-    address=
-    if [ "$speech" = yes ]; then
-        address=$("$source_dir/tests/support/speechd-capture" start "$capture")
-    fi
+    address=$("$source_dir/tests/support/speechd-capture" start "$capture")
     # A display of our own: the hot keys are grabs that another program on a shared display
     # could hold.
     set +e
@@ -81,9 +77,7 @@ start_program() {
     started_at=$SECONDS
     (
         cd "$run"
-        if [ -n "$address" ]; then
-            export SPEECHD_ADDRESS="$address" XDG_CONFIG_HOME="$work/speech"
-        fi
+        export SPEECHD_ADDRESS="$address" XDG_CONFIG_HOME="$work/speech"
         GST_DEBUG=filesrc:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "$program"
     ) </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
@@ -121,13 +115,7 @@ said() {
     [ -f "$spoken" ] && tr -d '\n' <"$spoken" | grep -qF "$1"
 }
 
-# Without the speech capture, the rest is checked and the test reports itself skipped.
-speech_unchecked=
 expect_said() {
-    if [ -z "$address" ]; then
-        speech_unchecked=yes
-        return 0
-    fi
     wait_for 10 said "$1" || fail "\"$1\" was not spoken"
 }
 
@@ -206,10 +194,8 @@ toggle_charge_monitor)
     press shift+super+c
     wait_for 5 file_holds opts.ini '# Configuration\ncharge_monitor=off\n' || fail "opts.ini was not switched off"
     expect_said "Charge monitor disabled."
-    if [ -n "$address" ]; then
-        order=$(grep -xF -e "Charge monitor enabled." -e "Charge monitor disabled." "$spoken" | tr '\n' '|')
-        [ "$order" = "Charge monitor enabled.|Charge monitor disabled.|" ] || fail "spoken in the order $order"
-    fi
+    order=$(grep -xF -e "Charge monitor enabled." -e "Charge monitor disabled." "$spoken" | tr '\n' '|')
+    [ "$order" = "Charge monitor enabled.|Charge monitor disabled.|" ] || fail "spoken in the order $order"
     press shift+super+q
     expect_exit_status 10 0
     ;;
@@ -251,8 +237,4 @@ opts_ini_folder)
     ;;
 esac
 
-if [ -n "$speech_unchecked" ]; then
-    echo "SKIPPED (in part): all but the speech checked; the program has no Speech Dispatcher back end yet"
-    exit $skip
-fi
 echo "passed: $scenario"
