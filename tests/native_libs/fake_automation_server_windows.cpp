@@ -1,5 +1,7 @@
 // An in-process automation server for tests: the class registered under a test ProgID acts as
 // a SAPI 5 voice and records, in its "Log" property, every call that changes something.
+// When BRENVIK_FAKE_VOICE_LOG names a file, each spoken text is also appended there as one
+// UTF-8 line, so that a test outside the speaking process (a whole program run) can hear it.
 #include <windows.h>
 
 #include <oleauto.h>
@@ -19,6 +21,33 @@ std::wstring& call_log() {
 
 void record(const std::wstring& line) {
     call_log() += line + L"\n";
+}
+
+// Opened, appended and closed on every call: the reader polls the file while the program runs,
+// and a program that is killed must not leave a line unwritten behind.
+void append_to_voice_log(const std::wstring& text) {
+    wchar_t path[MAX_PATH * 2] = {};
+    const DWORD length = GetEnvironmentVariableW(L"BRENVIK_FAKE_VOICE_LOG", path, MAX_PATH * 2);
+    if (length == 0 || length >= MAX_PATH * 2) {
+        return;
+    }
+    std::string line;
+    if (!text.empty()) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                             nullptr, nullptr);
+        line.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), line.data(), size, nullptr,
+                            nullptr);
+    }
+    line += '\n';
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 std::wstring describe(const VARIANT& value) {
@@ -200,7 +229,12 @@ protected:
             if (parameters.cArgs != 2 || parameters.rgvarg[1].vt != VT_BSTR || parameters.rgvarg[0].vt != VT_I4) {
                 return DISP_E_TYPEMISMATCH;
             }
-            record(L"Speak " + describe(parameters.rgvarg[1]).substr(8) + L" " + std::to_wstring(parameters.rgvarg[0].lVal));
+            const std::wstring text(parameters.rgvarg[1].bstrVal, SysStringLen(parameters.rgvarg[1].bstrVal));
+            record(L"Speak " + text + L" " + std::to_wstring(parameters.rgvarg[0].lVal));
+            // An empty text only silences the voice: nothing is spoken.
+            if (!text.empty()) {
+                append_to_voice_log(text);
+            }
             set_number(result, 1);
             return S_OK;
         }
