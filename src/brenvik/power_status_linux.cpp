@@ -1,25 +1,29 @@
 #include "brenvik/power_status_linux.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/format.h"
-#include "common/utf.h"
 
 namespace brenvik {
 namespace {
 
-namespace fs = std::filesystem;
+// The reader runs twice a second for as long as the program runs, so it works on plain
+// texts and fixed buffers: building path objects cost many times more than the reads.
 
 // The figures of one battery that a combined percent is made from; each may be missing.
 struct BatteryAttributes {
@@ -30,35 +34,63 @@ struct BatteryAttributes {
     std::optional<long long> charge_full;
 };
 
-// An attribute's text without its line end, or nothing when the file is missing or cannot be
-// read (a supply may vanish between listing and reading, and some drivers fail reads at times).
-std::optional<std::string> read_attribute(const fs::path& supply, const char* name) {
-    const int descriptor = ::open((supply / name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return std::nullopt;
+struct Supply {
+    const std::string& folder;
+    const std::string& name;
+};
+
+// Every attribute read here is one short line.
+struct AttributeText {
+    char text[64];
+    std::size_t length = 0;
+
+    std::string_view view() const { return {text, length}; }
+};
+
+// Fills `attribute` with an attribute's text without its line end; false when the file is
+// missing or cannot be read (a supply may vanish between listing and reading, and some drivers
+// fail reads at times).
+bool read_attribute(const Supply& supply, std::string_view name, AttributeText& attribute) {
+    // Supply folders sit one level below a short folder name: 1 KiB is plenty.
+    char path[1024];
+    if (supply.folder.size() + 1 + supply.name.size() + 1 + name.size() + 1 > sizeof path) {
+        return false;
     }
-    // Every attribute read here is one short line.
-    char buffer[128];
-    const ssize_t length = ::read(descriptor, buffer, sizeof buffer);
+    char* end = path;
+    std::memcpy(end, supply.folder.data(), supply.folder.size());
+    end += supply.folder.size();
+    *end++ = '/';
+    std::memcpy(end, supply.name.data(), supply.name.size());
+    end += supply.name.size();
+    *end++ = '/';
+    std::memcpy(end, name.data(), name.size());
+    end[name.size()] = '\0';
+
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const ssize_t length = ::read(descriptor, attribute.text, sizeof attribute.text);
     ::close(descriptor);
     if (length < 0) {
-        return std::nullopt;
+        return false;
     }
-    std::string text(buffer, static_cast<std::size_t>(length));
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
+    attribute.length = static_cast<std::size_t>(length);
+    while (attribute.length > 0 &&
+           (attribute.text[attribute.length - 1] == '\n' || attribute.text[attribute.length - 1] == ' ')) {
+        --attribute.length;
     }
-    return text;
+    return true;
 }
 
-std::optional<long long> read_number(const fs::path& supply, const char* name) {
-    const std::optional<std::string> text = read_attribute(supply, name);
-    if (!text) {
+std::optional<long long> read_number(const Supply& supply, std::string_view name) {
+    AttributeText attribute;
+    if (!read_attribute(supply, name, attribute)) {
         return std::nullopt;
     }
     long long value = 0;
-    const char* end = text->data() + text->size();
-    const auto [parsed_to, error] = std::from_chars(text->data(), end, value);
+    const char* end = attribute.text + attribute.length;
+    const auto [parsed_to, error] = std::from_chars(attribute.text, end, value);
     if (error != std::errc() || parsed_to != end) {
         return std::nullopt;
     }
@@ -102,20 +134,22 @@ std::optional<int> mean_capacity(const std::vector<BatteryAttributes>& batteries
     return percent_of(total, 100 * static_cast<long long>(batteries.size()));
 }
 
-BatteryAttributes read_battery_attributes(const fs::path& battery) {
+BatteryAttributes read_battery_attributes(const Supply& battery) {
     return {read_number(battery, "capacity"), read_number(battery, "energy_now"), read_number(battery, "energy_full"),
             read_number(battery, "charge_now"), read_number(battery, "charge_full")};
 }
 
-int charge_percent_of(const std::vector<fs::path>& battery_folders) {
-    if (battery_folders.size() == 1) {
-        if (const std::optional<long long> capacity = read_number(battery_folders.front(), "capacity")) {
+int charge_percent_of(const std::string& folder, std::vector<std::string>& battery_names) {
+    if (battery_names.size() == 1) {
+        if (const std::optional<long long> capacity = read_number({folder, battery_names.front()}, "capacity")) {
             return static_cast<int>(*capacity);
         }
     }
+    // The kernel lists supplies in no fixed order; the combined percent must not depend on it.
+    std::sort(battery_names.begin(), battery_names.end());
     std::vector<BatteryAttributes> batteries;
-    for (const fs::path& battery : battery_folders) {
-        batteries.push_back(read_battery_attributes(battery));
+    for (const std::string& battery : battery_names) {
+        batteries.push_back(read_battery_attributes({folder, battery}));
     }
     if (auto by_energy = combined_percent(batteries, &BatteryAttributes::energy_now, &BatteryAttributes::energy_full)) {
         return *by_energy;
@@ -126,23 +160,34 @@ int charge_percent_of(const std::vector<fs::path>& battery_folders) {
     return mean_capacity(batteries).value_or(unknown_charge_percent);
 }
 
-std::vector<fs::path> list_supplies(const fs::path& folder) {
-    std::vector<fs::path> supplies;
-    std::error_code error;
-    fs::directory_iterator entry(folder, error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        supplies.push_back(entry->path());
+[[noreturn]] void throw_listing_failure(const std::string& folder, int error) {
+    throw PowerStatusError(common::format_printf("Failed to list the power supplies in %s: %s", folder.c_str(),
+                                                 std::generic_category().message(error).c_str()));
+}
+
+// Fills `supplies` with the supplies' names, in the kernel's order.
+void list_supplies(const std::string& folder, std::vector<std::string>& supplies) {
+    supplies.clear();
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        if (errno == ENOENT) {
+            return;
+        }
+        throw_listing_failure(folder, errno);
     }
-    if (error == std::errc::no_such_file_or_directory && supplies.empty()) {
-        return supplies;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            supplies.emplace_back(name);
+        }
+        errno = 0;
     }
-    if (error) {
-        throw PowerStatusError(common::format_printf("Failed to list the power supplies in %s: %s",
-                                                     common::path_to_utf8(folder).c_str(), error.message().c_str()));
+    const int error = errno;
+    ::closedir(listing);
+    if (error != 0) {
+        throw_listing_failure(folder, error);
     }
-    // The kernel lists them in no fixed order; the combined percent must not depend on it.
-    std::sort(supplies.begin(), supplies.end());
-    return supplies;
 }
 
 }  // namespace
@@ -151,18 +196,25 @@ SysfsPowerStatusReader::SysfsPowerStatusReader(std::filesystem::path supplies_fo
     : supplies_folder_(std::move(supplies_folder)) {}
 
 PowerStatus SysfsPowerStatusReader::read_power_status() {
-    std::vector<fs::path> batteries;
+    const std::string& folder = supplies_folder_.native();
+    list_supplies(folder, supply_names_);
+    std::vector<std::string>& batteries = battery_names_;
+    batteries.clear();
     bool mains_connected = false;
-    for (const fs::path& supply : list_supplies(supplies_folder_)) {
-        const std::optional<std::string> type = read_attribute(supply, "type");
-        if (!type || read_attribute(supply, "scope") == "Device") {
+    for (const std::string& name : supply_names_) {
+        const Supply supply{folder, name};
+        AttributeText type;
+        if (!read_attribute(supply, "type", type)) {
             continue;
         }
-        if (*type == "Battery") {
+        if (AttributeText scope; read_attribute(supply, "scope", scope) && scope.view() == "Device") {
+            continue;
+        }
+        if (type.view() == "Battery") {
             if (read_number(supply, "present").value_or(1) == 0) {
                 continue;
             }
-            batteries.push_back(supply);
+            batteries.push_back(name);
         } else if (read_number(supply, "online").value_or(0) != 0) {
             // USB supplies say 2 when online with a programmable voltage.
             mains_connected = true;
@@ -171,7 +223,7 @@ PowerStatus SysfsPowerStatusReader::read_power_status() {
     if (batteries.empty()) {
         return std::nullopt;
     }
-    return BatteryReading{charge_percent_of(batteries), mains_connected};
+    return BatteryReading{charge_percent_of(folder, batteries), mains_connected};
 }
 
 std::unique_ptr<PowerStatusReader> make_system_power_status_reader() {

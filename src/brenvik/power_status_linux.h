@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "brenvik/power_status.h"
 
@@ -24,6 +26,9 @@ public:
 
 private:
     std::filesystem::path supplies_folder_;
+    // Kept between reads so that a read allocates nothing once the lists have grown.
+    std::vector<std::string> supply_names_;
+    std::vector<std::string> battery_names_;
 };
 
 }  // namespace brenvik
