@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +33,28 @@ struct BatteryAttributes {
     std::optional<long long> charge_full;
 };
 
-struct Supply {
-    const std::string& folder;
-    const std::string& name;
+// An open file descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int value) : value_(value) {}
+    ~Descriptor() {
+        if (value_ >= 0) {
+            ::close(value_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return value_; }
+
+private:
+    int value_;
 };
+
+// One supply's folder, opened once so that each of its attributes is opened by its name alone.
+Descriptor open_supply(const Descriptor& supplies, const char* name) {
+    return Descriptor(::openat(supplies.get(), name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
 
 // Every attribute read here is one short line.
 struct AttributeText {
@@ -50,23 +67,11 @@ struct AttributeText {
 // Fills `attribute` with an attribute's text without its line end; false when the file is
 // missing or cannot be read (a supply may vanish between listing and reading, and some drivers
 // fail reads at times).
-bool read_attribute(const Supply& supply, std::string_view name, AttributeText& attribute) {
-    // Supply folders sit one level below a short folder name: 1 KiB is plenty.
-    char path[1024];
-    if (supply.folder.size() + 1 + supply.name.size() + 1 + name.size() + 1 > sizeof path) {
+bool read_attribute(const Descriptor& supply, const char* name, AttributeText& attribute) {
+    if (supply.get() < 0) {
         return false;
     }
-    char* end = path;
-    std::memcpy(end, supply.folder.data(), supply.folder.size());
-    end += supply.folder.size();
-    *end++ = '/';
-    std::memcpy(end, supply.name.data(), supply.name.size());
-    end += supply.name.size();
-    *end++ = '/';
-    std::memcpy(end, name.data(), name.size());
-    end[name.size()] = '\0';
-
-    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::openat(supply.get(), name, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return false;
     }
@@ -83,7 +88,7 @@ bool read_attribute(const Supply& supply, std::string_view name, AttributeText& 
     return true;
 }
 
-std::optional<long long> read_number(const Supply& supply, std::string_view name) {
+std::optional<long long> read_number(const Descriptor& supply, const char* name) {
     AttributeText attribute;
     if (!read_attribute(supply, name, attribute)) {
         return std::nullopt;
@@ -134,22 +139,18 @@ std::optional<int> mean_capacity(const std::vector<BatteryAttributes>& batteries
     return percent_of(total, 100 * static_cast<long long>(batteries.size()));
 }
 
-BatteryAttributes read_battery_attributes(const Supply& battery) {
+BatteryAttributes read_battery_attributes(const Descriptor& battery) {
     return {read_number(battery, "capacity"), read_number(battery, "energy_now"), read_number(battery, "energy_full"),
             read_number(battery, "charge_now"), read_number(battery, "charge_full")};
 }
 
-int charge_percent_of(const std::string& folder, std::vector<std::string>& battery_names) {
-    if (battery_names.size() == 1) {
-        if (const std::optional<long long> capacity = read_number({folder, battery_names.front()}, "capacity")) {
-            return static_cast<int>(*capacity);
-        }
-    }
+// The percent of several batteries, or of one without a capacity.
+int combined_charge_percent(const Descriptor& supplies, std::vector<std::string>& battery_names) {
     // The kernel lists supplies in no fixed order; the combined percent must not depend on it.
     std::sort(battery_names.begin(), battery_names.end());
     std::vector<BatteryAttributes> batteries;
-    for (const std::string& battery : battery_names) {
-        batteries.push_back(read_battery_attributes({folder, battery}));
+    for (const std::string& name : battery_names) {
+        batteries.push_back(read_battery_attributes(open_supply(supplies, name.c_str())));
     }
     if (auto by_energy = combined_percent(batteries, &BatteryAttributes::energy_now, &BatteryAttributes::energy_full)) {
         return *by_energy;
@@ -165,28 +166,29 @@ int charge_percent_of(const std::string& folder, std::vector<std::string>& batte
                                                  std::generic_category().message(error).c_str()));
 }
 
-// Fills `supplies` with the supplies' names, in the kernel's order.
-void list_supplies(const std::string& folder, std::vector<std::string>& supplies) {
-    supplies.clear();
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) {
-        if (errno == ENOENT) {
+// Calls `visit` with the name of each supply in the open supplies folder, in the kernel's
+// order. The entries are read straight into a buffer on the stack: opendir would allocate a
+// 32 KiB buffer at every read.
+template <typename Visit>
+void for_each_supply(const std::string& folder, const Descriptor& listing, Visit&& visit) {
+    alignas(dirent64) char entries[4096];
+    for (;;) {
+        const ssize_t length = ::getdents64(listing.get(), entries, sizeof entries);
+        if (length < 0) {
+            throw_listing_failure(folder, errno);
+        }
+        if (length == 0) {
             return;
         }
-        throw_listing_failure(folder, errno);
-    }
-    errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            supplies.emplace_back(name);
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+                continue;
+            }
+            visit(name);
         }
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(listing);
-    if (error != 0) {
-        throw_listing_failure(folder, error);
     }
 }
 
@@ -197,33 +199,47 @@ SysfsPowerStatusReader::SysfsPowerStatusReader(std::filesystem::path supplies_fo
 
 PowerStatus SysfsPowerStatusReader::read_power_status() {
     const std::string& folder = supplies_folder_.native();
-    list_supplies(folder, supply_names_);
+    const Descriptor supplies(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (supplies.get() < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw_listing_failure(folder, errno);
+    }
     std::vector<std::string>& batteries = battery_names_;
     batteries.clear();
+    // Read while the battery's folder is open: one battery is by far the common case.
+    std::optional<long long> first_capacity;
     bool mains_connected = false;
-    for (const std::string& name : supply_names_) {
-        const Supply supply{folder, name};
+    for_each_supply(folder, supplies, [&](const char* name) {
+        const Descriptor supply = open_supply(supplies, name);
         AttributeText type;
         if (!read_attribute(supply, "type", type)) {
-            continue;
+            return;
         }
         if (AttributeText scope; read_attribute(supply, "scope", scope) && scope.view() == "Device") {
-            continue;
+            return;
         }
         if (type.view() == "Battery") {
             if (read_number(supply, "present").value_or(1) == 0) {
-                continue;
+                return;
             }
-            batteries.push_back(name);
+            if (batteries.empty()) {
+                first_capacity = read_number(supply, "capacity");
+            }
+            batteries.emplace_back(name);
         } else if (read_number(supply, "online").value_or(0) != 0) {
             // USB supplies say 2 when online with a programmable voltage.
             mains_connected = true;
         }
-    }
+    });
     if (batteries.empty()) {
         return std::nullopt;
     }
-    return BatteryReading{charge_percent_of(folder, batteries), mains_connected};
+    if (batteries.size() == 1 && first_capacity) {
+        return BatteryReading{static_cast<int>(*first_capacity), mains_connected};
+    }
+    return BatteryReading{combined_charge_percent(supplies, batteries), mains_connected};
 }
 
 std::unique_ptr<PowerStatusReader> make_system_power_status_reader() {

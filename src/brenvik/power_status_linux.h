@@ -26,8 +26,7 @@ public:
 
 private:
     std::filesystem::path supplies_folder_;
-    // Kept between reads so that a read allocates nothing once the lists have grown.
-    std::vector<std::string> supply_names_;
+    // Kept between reads so that a read allocates nothing once the list has grown.
     std::vector<std::string> battery_names_;
 };
 

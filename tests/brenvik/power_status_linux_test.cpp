@@ -182,6 +182,18 @@ TEST(SysfsReaderFolder, ReadsAfreshOnEveryCall) {
     EXPECT_EQ(reader.read_power_status(), (BatteryReading{51, true}));
 }
 
+TEST(SysfsReaderFolder, ListsMoreSuppliesThanOneBatchOfEntries) {
+    SupplyFolder folder;
+    folder.add({"BAT0", {{"type", "Battery"}, {"capacity", "42"}}});
+    // Long names make the listing far longer than one read of the folder returns.
+    for (int index = 0; index < 150; ++index) {
+        folder.add({"ucsi-source-psy-USBC000:" + std::to_string(1000 + index), {{"type", "USB"}, {"online", "0"}}});
+    }
+    folder.add({"ucsi-source-psy-USBC000:9999", {{"type", "USB"}, {"online", "1"}}});
+    brenvik::SysfsPowerStatusReader reader(folder.class_folder());
+    EXPECT_EQ(reader.read_power_status(), (BatteryReading{42, true}));
+}
+
 // What this machine has, seen without the reader: any supply of type Battery.
 bool host_has_a_battery() {
     std::error_code error;
