@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "brenvik/recording_services.h"
-#include "common/wx_log.h"
 #include "hotkeys/system_hotkeys.h"
+#include "support/wx_test_app.h"
 
 namespace {
 
@@ -21,21 +19,6 @@ using brenvik_test::Journal;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-
-void start_wx() {
-    static const bool started = [] {
-        static int argc = 1;
-        static char name[] = "brenvik_window_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        if (!wxEntryStart(argc, argv)) {
-            throw std::runtime_error("wx could not start (no display?)");
-        }
-        common::send_wx_log_to_stderr();
-        return true;
-    }();
-    (void)started;
-}
 
 class MainWindowTest : public testing::Test {
 protected:

@@ -7,14 +7,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-skip=77
+# shellcheck source=program_steps.sh
+. "$here/program_steps.sh"
 
 if [ "${1:-}" != --inside ]; then
     scenario=$1 program=$2 source_dir=$3
-    if ! unshare -m --propagation private true 2>/dev/null; then
-        echo "SKIPPED: no private mount namespace here (unshare -m needs root or user namespaces)"
-        exit $skip
-    fi
+    require_mount_namespace
     work=$(mktemp -d "${TMPDIR:-/tmp}/brenvik-e2e.XXXXXX")
     capture="$work/speech"
     cleanup() {
@@ -49,28 +47,7 @@ pid=
 # shellcheck source=fake_power_supply.sh
 . "$here/fake_power_supply.sh"
 
-stop_program() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-}
 trap stop_program EXIT
-
-fail() {
-    echo "FAILED ($scenario): $*"
-    exit 1
-}
-
-# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ! "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
 
 start_program() {
     : >"$gst_log"
@@ -95,19 +72,6 @@ played_since() {
 
 expect_played() {
     wait_for "${3:-5}" played_since "$1" "$2" || fail "$2 was not played"
-}
-
-program_ended() {
-    ! kill -0 "$pid" 2>/dev/null
-}
-
-# The program's exit status once it has ended within SECONDS.
-expect_exit_status() {
-    wait_for "$1" program_ended || fail "the program did not end"
-    local status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
 }
 
 # The daemon may hand a text on sentence by sentence, one line each.

@@ -9,13 +9,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-skip=77
+# shellcheck source=program_steps.sh
+. "$here/program_steps.sh"
 
 if [ "${1:-}" != --inside ]; then
-    if ! unshare -m --propagation private true 2>/dev/null; then
-        echo "SKIPPED: no private mount namespace here (unshare -m needs root or user namespaces)"
-        exit $skip
-    fi
+    require_mount_namespace
     work=$(mktemp -d "${TMPDIR:-/tmp}/brenvik-e2e-wine.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     mkdir "$work/run" "$work/home"
@@ -41,45 +39,13 @@ previous_voice=
 # shellcheck source=fake_power_supply.sh
 . "$here/fake_power_supply.sh"
 
-stop_program() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-}
 # The program goes first: it holds the fake voice loaded.
 trap 'stop_program; unregister_fake_voice' EXIT
-
-fail() {
-    echo "FAILED ($scenario): $*"
-    exit 1
-}
-
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while ! "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
 
 start_program() {
     started_at=$SECONDS
     (cd "$run" && exec "${launcher[@]}" "$program") </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
-}
-
-program_ended() {
-    ! kill -0 "$pid" 2>/dev/null
-}
-
-expect_exit_status() {
-    wait_for "$1" program_ended || fail "the program did not end"
-    local status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
 }
 
 wine_reg() {

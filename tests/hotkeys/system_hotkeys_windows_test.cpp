@@ -12,12 +12,12 @@
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/system_hotkeys.h"
 #include "hotkeys/wx_handler.h"
-#include "wx_test_app.h"
+#include "support/wx_test_app.h"
+#include "system_handler_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using hotkeys::Action;
 
 constexpr DWORD error_hotkey_already_registered = 1409;
 
@@ -26,36 +26,9 @@ HWND handle_of(wxWindow* window) {
 }
 
 // Win32 hot keys on real windows under Wine.
-class Win32HotkeysTest : public testing::Test {
+class Win32HotkeysTest : public SystemHandlerTest {
 protected:
-    static void SetUpTestSuite() { start_wx(); }
-
-    void SetUp() override {
-        window = new wxFrame(nullptr, wxID_ANY, "hot keys");
-        handler = std::make_unique<hotkeys::WXHotkeyHandler>(window);
-    }
-
-    void TearDown() override {
-        handler->unregister_all_keys();
-        run_queued_calls();
-        handler.reset();
-        delete window;
-    }
-
-    Action recording(const std::string& name) {
-        return Action([this, name] { calls.push_back(name); }, name);
-    }
-
-    std::string register_and_run(const std::string& key, const Action& action) {
-        handler->register_key(key, action);
-        testing::internal::CaptureStderr();
-        run_queued_calls();
-        return testing::internal::GetCapturedStderr();
-    }
-
-    wxFrame* window = nullptr;
-    std::unique_ptr<hotkeys::WXHotkeyHandler> handler;
-    std::vector<std::string> calls;
+    void SetUp() override { make_handler(); }
 };
 
 TEST_F(Win32HotkeysTest, RegistersOnTheWindowAndRefusesACombinationAlreadyTaken) {

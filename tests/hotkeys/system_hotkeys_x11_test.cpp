@@ -14,7 +14,8 @@
 
 #include "common/logging.h"
 #include "hotkeys/wx_handler.h"
-#include "wx_test_app.h"
+#include "support/wx_test_app.h"
+#include "system_handler_fixture.h"
 
 namespace {
 
@@ -85,10 +86,8 @@ bool xdotool(const std::string& arguments) {
 }
 
 // Real grabs on the shared display, pressed with xdotool (XTEST).
-class X11HotkeysTest : public testing::Test {
+class X11HotkeysTest : public SystemHandlerTest {
 protected:
-    static void SetUpTestSuite() { start_wx(); }
-
     void SetUp() override {
         if (other.display() == nullptr) {
             GTEST_SKIP() << "no X display";
@@ -99,28 +98,7 @@ protected:
         if (other.super_mask() == 0) {
             GTEST_SKIP() << "Super_L is on no modifier in this keyboard map, so no key press can carry 'win'";
         }
-        window = new wxFrame(nullptr, wxID_ANY, "hot keys");
-        handler = std::make_unique<hotkeys::WXHotkeyHandler>(window);
-    }
-
-    void TearDown() override {
-        if (handler) {
-            handler->unregister_all_keys();
-            run_queued_calls();
-        }
-        handler.reset();
-        delete window;
-    }
-
-    Action recording(const std::string& name) {
-        return Action([this, name] { calls.push_back(name); }, name);
-    }
-
-    std::string register_and_run(const std::string& key, const Action& action) {
-        handler->register_key(key, action);
-        testing::internal::CaptureStderr();
-        run_queued_calls();
-        return testing::internal::GetCapturedStderr();
+        make_handler();
     }
 
     bool pressed_within(std::size_t count, std::chrono::milliseconds timeout) {
@@ -128,9 +106,6 @@ protected:
     }
 
     OtherClient other;
-    wxFrame* window = nullptr;
-    std::unique_ptr<hotkeys::WXHotkeyHandler> handler;
-    std::vector<std::string> calls;
 };
 
 TEST_F(X11HotkeysTest, ARealPressReachesTheAction) {

@@ -11,7 +11,7 @@
 
 #include "common/logging.h"
 #include "recording_hotkeys.h"
-#include "wx_test_app.h"
+#include "support/wx_test_app.h"
 
 namespace {
 

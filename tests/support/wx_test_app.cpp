@@ -1,4 +1,4 @@
-#include "wx_test_app.h"
+#include "support/wx_test_app.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -12,7 +12,7 @@
 void start_wx() {
     static const bool started = [] {
         static int argc = 1;
-        static char name[] = "hotkeys_tests";
+        static char name[] = "brenvik_tests";
         static char* argv[] = {name, nullptr};
         wxApp::SetInstance(new wxApp);
         if (!wxEntryStart(argc, argv)) {
