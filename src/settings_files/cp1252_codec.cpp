@@ -1,8 +1,6 @@
 #include <array>
 #include <cstdint>
 
-#include "common/error.h"
-#include "common/format.h"
 #include "common/utf8_decoder.h"
 #include "settings_files/text_codec.h"
 
@@ -40,26 +38,14 @@ public:
     std::string name() const override { return "cp1252"; }
 
     std::string encode(std::string_view utf8_text) const override {
-        std::string bytes;
-        bytes.reserve(utf8_text.size());
-        std::size_t position = 0;
-        std::size_t character_index = 0;
-        while (position < utf8_text.size()) {
-            const common::DecodedCodePoint decoded = common::decode_utf8(utf8_text, position);
-            if (!decoded.valid) {
-                throw common::ValueError(common::format_printf(
-                    "'cp1252' codec can't encode byte 0x%02x in position %zu: invalid utf-8",
-                    static_cast<unsigned>(static_cast<std::uint8_t>(utf8_text[position])), position));
-            }
+        return encode_by_character(name(), utf8_text, [](std::string_view, char32_t code_point, std::string& bytes) {
             std::uint8_t byte = 0;
-            if (!byte_of(decoded.code_point, byte)) {
-                throw common::ValueError(unencodable_character_message(name(), decoded.code_point, character_index));
+            if (!byte_of(code_point, byte)) {
+                return false;
             }
             bytes += static_cast<char>(byte);
-            position += decoded.length;
-            ++character_index;
-        }
-        return bytes;
+            return true;
+        });
     }
 
     std::string decode(std::string_view bytes) const override {

@@ -4,7 +4,6 @@
 
 #include "common/error.h"
 #include "common/format.h"
-#include "common/utf8_decoder.h"
 #include "common/utf_windows.h"
 #include "settings_files/file_text.h"
 
@@ -21,27 +20,14 @@ public:
     std::string name() const override { return common::format_printf("cp%u", code_page_); }
 
     std::string encode(std::string_view utf8_text) const override {
-        std::string bytes;
-        std::size_t position = 0;
-        std::size_t character_index = 0;
-        // One character at a time, so a failure names the character and its place.
-        while (position < utf8_text.size()) {
-            const common::DecodedCodePoint decoded = common::decode_utf8(utf8_text, position);
-            if (!decoded.valid) {
-                throw common::ValueError(common::format_printf(
-                    "'%s' codec can't encode byte 0x%02x in position %zu: invalid utf-8", name().c_str(),
-                    static_cast<unsigned>(static_cast<unsigned char>(utf8_text[position])), position));
-            }
-            if (decoded.code_point < 0x80) {
-                bytes += static_cast<char>(decoded.code_point);
-            } else {
-                bytes += encode_character(utf8_text.substr(position, decoded.length), decoded.code_point,
-                                          character_index);
-            }
-            position += decoded.length;
-            ++character_index;
-        }
-        return bytes;
+        return encode_by_character(name(), utf8_text,
+                                   [this](std::string_view utf8_character, char32_t code_point, std::string& bytes) {
+                                       if (code_point < 0x80) {
+                                           bytes += static_cast<char>(code_point);
+                                           return true;
+                                       }
+                                       return append_character(utf8_character, bytes);
+                                   });
     }
 
     std::string decode(std::string_view bytes) const override {
@@ -62,8 +48,9 @@ public:
     }
 
 private:
-    std::string encode_character(std::string_view utf8_character, char32_t code_point,
-                                 std::size_t character_index) const {
+    // False when the code page has no byte for the character (best fit and the default
+    // character are refused).
+    bool append_character(std::string_view utf8_character, std::string& bytes) const {
         const std::wstring wide = common::to_wide(utf8_character);
         BOOL used_default = FALSE;
         char buffer[8];
@@ -71,9 +58,10 @@ private:
                                                 static_cast<int>(wide.size()), buffer, sizeof buffer, nullptr,
                                                 &used_default);
         if (written == 0 || used_default) {
-            throw common::ValueError(unencodable_character_message(name(), code_point, character_index));
+            return false;
         }
-        return std::string(buffer, static_cast<std::size_t>(written));
+        bytes.append(buffer, static_cast<std::size_t>(written));
+        return true;
     }
 
     UINT code_page_;

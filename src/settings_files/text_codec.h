@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,14 @@ const TextCodec& cp1252_codec();
 
 // The failure message for a character an encoding lacks, at a position counted in characters.
 std::string unencodable_character_message(std::string_view codec_name, char32_t code_point, std::size_t position);
+
+// Encodes UTF-8 text one character at a time, so that a failure names the character and its
+// place. `append_character` appends the bytes of one character, given as its UTF-8 text and
+// its code point, and returns false when the encoding lacks it. common::ValueError for
+// malformed UTF-8 or a character the encoding lacks.
+std::string encode_by_character(
+    std::string_view codec_name, std::string_view utf8_text,
+    const std::function<bool(std::string_view utf8_character, char32_t code_point, std::string& bytes)>&
+        append_character);
 
 }  // namespace settings_files

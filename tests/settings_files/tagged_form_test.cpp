@@ -12,12 +12,8 @@ namespace {
 using settings_files::Value;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
+using settings_files_test::shown;
 using settings_files_test::tuple_of;
-
-// repr() shows kind, order and sign of zero, and a nan equals itself there.
-std::string shown(const Value& value) {
-    return std::string(value.kind_name()) + " " + value.repr();
-}
 
 TEST(TaggedFormTest, WriterAndReaderMatchTheReferenceBytes) {
     const auto& values = settings_files_test::tagged_golden_values();

@@ -165,4 +165,8 @@ settings_files::Value map_of(std::initializer_list<settings_files::MapEntry> ent
     return settings_files::Value(settings_files::Map(entries));
 }
 
+std::string shown(const settings_files::Value& value) {
+    return std::string(value.kind_name()) + " " + value.repr();
+}
+
 }  // namespace settings_files_test

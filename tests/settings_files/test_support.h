@@ -54,4 +54,8 @@ settings_files::Value list_of(std::initializer_list<settings_files::Value> items
 settings_files::Value tuple_of(std::initializer_list<settings_files::Value> items);
 settings_files::Value map_of(std::initializer_list<settings_files::MapEntry> entries);
 
+// A value's kind and its repr(): repr() shows order and the sign of zero, and a nan equals
+// itself there, so two values compare as their shown texts where == would not tell them apart.
+std::string shown(const settings_files::Value& value);
+
 }  // namespace settings_files_test

@@ -29,7 +29,12 @@ TEST(TextCodecTest, CharactersAnEncodingLacksFailNamingThem) {
                      "'cp1252' codec can't encode character '\\u0101' in position 1: character maps to <undefined>");
     }
     EXPECT_THROW(cp1252_codec().encode("\U0001f600"), common::ValueError);
-    EXPECT_THROW(cp1252_codec().encode("\x80"), common::ValueError);  // not UTF-8
+    try {
+        cp1252_codec().encode("ab\x80");  // not UTF-8
+        FAIL() << "no failure";
+    } catch (const common::ValueError& error) {
+        EXPECT_STREQ(error.what(), "'cp1252' codec can't encode byte 0x80 in position 2: invalid utf-8");
+    }
 }
 
 TEST(TextCodecTest, Utf8IsStrictBothWays) {

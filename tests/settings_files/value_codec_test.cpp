@@ -14,11 +14,8 @@ using settings_files::DateTime;
 using settings_files::Value;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
+using settings_files_test::shown;
 using settings_files_test::tuple_of;
-
-std::string shown(const Value& value) {
-    return std::string(value.kind_name()) + " " + value.repr();
-}
 
 struct LineCase {
     Value value;
