@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/repr.h"
 #include "common/utf.h"
 #include "settings_files/platform_files.h"
 
@@ -42,6 +43,10 @@ private:
 FileSystem& real_file_system() {
     static RealFileSystem files;
     return files;
+}
+
+void throw_not_regular_file(const std::string& path) {
+    throw common::OSError("Not a regular file: " + common::repr(path));
 }
 
 void replace_file_contents(FileSystem& files, const std::string& path, std::string_view bytes) {

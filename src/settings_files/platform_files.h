@@ -13,6 +13,10 @@ namespace settings_files {
 std::string read_whole_file(const std::string& path);
 std::unique_ptr<PendingFile> create_pending_file(const std::string& target);
 
+// The failure of a save whose target is there but is no regular file (a FIFO, a device):
+// saves never replace such a thing, nor write into it.
+[[noreturn]] void throw_not_regular_file(const std::string& path);
+
 // The folder that holds the running program, as UTF-8 text.
 std::string program_folder();
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,19 +35,53 @@ std::string name_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writing through a link replaces the file it points to, not the link.
+// Links are followed as an open for writing would follow them, to a target that may not
+// exist yet, so a save through a link writes the file it points to and keeps the link.
 std::string resolved_target(const std::string& target) {
+    constexpr int most_links = 40;  // the kernel's own limit before ELOOP
+    std::string path = target;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        if (links == most_links) {
+            throw_os_error(ELOOP, target);
+        }
+        std::string pointed(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.c_str(), pointed.data(), pointed.size());
+        if (length < 0) {
+            throw_os_error(errno, target);
+        }
+        pointed.resize(static_cast<std::size_t>(length));
+        // A relative link names a path from the link's own folder.
+        path = !pointed.empty() && pointed.front() == '/' ? pointed : folder_part(path) + pointed;
+    }
+}
+
+// Only a regular file or a missing name may be replaced: a FIFO, a device or a socket would
+// be swapped for a regular file. A regular file that this user could not open for writing
+// stays as it is, with the failure that opening it would give (root may write a read-only
+// file, as the system allows it).
+void check_replaceable(const std::string& target, const std::string& shown_path) {
     struct stat status {};
-    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-        return target;
+    if (lstat(target.c_str(), &status) != 0) {
+        return;  // missing, or unreachable: creating the temporary file reports it
     }
-    char* resolved = realpath(target.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return target;
+    if (S_ISDIR(status.st_mode)) {
+        throw_os_error(EISDIR, shown_path);
     }
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
+    if (!S_ISREG(status.st_mode)) {
+        throw_not_regular_file(shown_path);
+    }
+    const int descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        if (errno != ENOENT) {
+            throw_os_error(errno, shown_path);
+        }
+        return;
+    }
+    close(descriptor);
 }
 
 void sync_folder(const std::string& folder) {
@@ -61,7 +94,9 @@ void sync_folder(const std::string& folder) {
 
 class LinuxPendingFile final : public PendingFile {
 public:
-    explicit LinuxPendingFile(const std::string& target) : shown_path_(target), target_(resolved_target(target)) {
+    explicit LinuxPendingFile(const std::string& target)
+        : shown_path_(target), target_(resolved_target(target)) {
+        check_replaceable(target_, shown_path_);
         const std::string folder = folder_part(target_);
         const std::string stem = folder + "." + name_part(target_) + ".tmp" + std::to_string(getpid()) + "-";
         for (int attempt = 0;; ++attempt) {

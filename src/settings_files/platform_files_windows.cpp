@@ -38,9 +38,46 @@ std::size_t last_separator(const std::string& path) {
     return path.find_last_of("\\/");
 }
 
+// Only a regular file or a missing name may be replaced: a device such as "NUL" or "COM1" would
+// take no file in its place, and writing into one is not what a save means. A file that could
+// not be opened for writing, a read-only one say, keeps its contents with the failure that
+// opening it gives.
+void check_replaceable(const std::string& target) {
+    const std::wstring wide_target = common::to_wide(target);
+    constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle =
+        CreateFileW(wide_target.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return;  // missing, or unreachable: replacing it reports why
+    }
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) {
+        throw_not_regular_file(target);
+    }
+    // Windows refuses to write or replace a read-only file even for an administrator; Wine
+    // run by root would not, so the attribute is asked for itself.
+    const DWORD attributes = GetFileAttributesW(wide_target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw_windows_error(ERROR_ACCESS_DENIED, target);
+    }
+    handle = CreateFileW(wide_target.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            throw_windows_error(error, target);
+        }
+        return;
+    }
+    CloseHandle(handle);
+}
+
 class WindowsPendingFile final : public PendingFile {
 public:
     explicit WindowsPendingFile(const std::string& target) : target_(target) {
+        check_replaceable(target_);
         const std::size_t separator = last_separator(target);
         const std::string folder = separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
         const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);

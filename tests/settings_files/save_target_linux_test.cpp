@@ -1,0 +1,217 @@
+// What a save may replace on Linux: a regular file this user could open for writing, or a
+// missing name, reached through any links. Everything else stays as it was.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "settings_files/line_settings.h"
+#include "settings_files/test_support.h"
+
+namespace {
+
+using settings_files::LineSettings;
+using settings_files::Value;
+using settings_files_test::failure_chain;
+using settings_files_test::failure_of;
+using settings_files_test::failure_text;
+using settings_files_test::read_bytes;
+using settings_files_test::TempFolder;
+using settings_files_test::write_bytes;
+
+using Chain = std::vector<std::string>;
+
+constexpr uid_t unprivileged_id = 65534;  // "nobody" and "nogroup" on Debian
+
+mode_t mode_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path << ": " << std::strerror(errno);
+    return status.st_mode;
+}
+
+std::string link_text(const std::string& path) {
+    return std::filesystem::read_symlink(path).string();
+}
+
+// "kinds|text" of what the action throws, or "no failure".
+std::string failure_summary(const std::function<void()>& action) {
+    const std::exception_ptr failure = failure_of(action);
+    if (!failure) {
+        return "no failure";
+    }
+    std::string summary;
+    for (const std::string& kind : failure_chain(failure)) {
+        summary += kind + " ";
+    }
+    return summary + "| " + failure_text(failure);
+}
+
+// Runs the action as an unprivileged user and answers what it returned. Root runs it in a
+// child that gives up root for good; anyone else is unprivileged already.
+std::string as_unprivileged_user(const std::function<std::string()>& action) {
+    if (geteuid() != 0) {
+        return action();
+    }
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        return std::string("no pipe: ") + std::strerror(errno);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        std::string answer;
+        if (setgroups(0, nullptr) != 0 || setresgid(unprivileged_id, unprivileged_id, unprivileged_id) != 0 ||
+            setresuid(unprivileged_id, unprivileged_id, unprivileged_id) != 0) {
+            answer = std::string("could not leave root: ") + std::strerror(errno);
+        } else {
+            answer = action();
+        }
+        const ssize_t written = write(pipe_ends[1], answer.data(), answer.size());
+        _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return answer;
+}
+
+class SaveTargetTest : public testing::Test {
+protected:
+    void SetUp() override {
+        write_bytes(path_, old_bytes_);
+    }
+
+    void expect_no_temporary_file(const std::vector<std::string>& names) {
+        EXPECT_EQ(folder_.entries(), names) << "no temporary file is left behind";
+    }
+
+    TempFolder folder_;
+    std::string path_ = folder_.file("opts.ini");
+    std::string old_bytes_ = "# Configuration\ncharge_monitor=off\n";
+};
+
+TEST_F(SaveTargetTest, AReadOnlyFileKeepsItsValueForAnOrdinaryUser) {
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+    const std::string other = folder_.file("other.ini");
+    const std::string answer = as_unprivileged_user([&] {
+        // The folder must be writable for this user, or the refusal below proves nothing.
+        const std::string fresh = failure_summary([&] { LineSettings(other).setsave("charge_monitor", Value("on")); });
+        const std::string read_only = failure_summary([&] {
+            LineSettings store(path_);
+            store.setsave("charge_monitor", Value("on"));
+        });
+        return fresh + "\n" + read_only;
+    });
+    EXPECT_EQ(answer, "no failure\nError lsSaveError OSError | [Errno 13] Permission denied: '" + path_ + "'");
+    EXPECT_EQ(read_bytes(path_), old_bytes_);
+    EXPECT_EQ(mode_of(path_) & 07777, 0444u);
+    expect_no_temporary_file({"opts.ini", "other.ini"});
+}
+
+TEST_F(SaveTargetTest, RootStillWritesAReadOnlyFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root: only root may write a file of mode 444";
+    }
+    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+    LineSettings store(path_);
+    EXPECT_TRUE(store.setsave("charge_monitor", Value("on")));
+    EXPECT_EQ(read_bytes(path_), "# Configuration\ncharge_monitor=on\n");
+    EXPECT_EQ(mode_of(path_) & 07777, 0444u) << "the mode is kept";
+    expect_no_temporary_file({"opts.ini"});
+}
+
+TEST_F(SaveTargetTest, WhatIsNoRegularFileIsNeverReplaced) {
+    const std::string fifo = folder_.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::filesystem::create_symlink("fifo", folder_.file("to-fifo"));
+    std::filesystem::create_symlink("loop-b", folder_.file("loop-a"));
+    std::filesystem::create_symlink("loop-a", folder_.file("loop-b"));
+    std::vector<std::string> names = {"fifo", "loop-a", "loop-b", "opts.ini", "to-fifo"};
+    // A private copy of /dev/null: replacing the real one would harm the machine.
+    const bool device_made = mknod(folder_.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (device_made) {
+        names.insert(names.begin() + 3, "null");
+    } else {
+        std::cout << "no character device case: mknod needs CAP_MKNOD\n";
+    }
+    struct Case {
+        std::string name;
+        std::string text;
+        mode_t type;
+    };
+    std::vector<Case> cases = {
+        {"fifo", "Not a regular file: '" + fifo + "'", S_IFIFO},
+        {"to-fifo", "Not a regular file: '" + folder_.file("to-fifo") + "'", S_IFLNK},
+        {"loop-a", "[Errno 40] Too many levels of symbolic links: '" + folder_.file("loop-a") + "'", S_IFLNK},
+    };
+    if (device_made) {
+        cases.push_back({"null", "Not a regular file: '" + folder_.file("null") + "'", S_IFCHR});
+    }
+    for (const Case& item : cases) {
+        const std::string target = folder_.file(item.name);
+        LineSettings store(path_);
+        const auto failure = failure_of([&] { store.save(target); });
+        EXPECT_EQ(failure_chain(failure), (Chain{"lsSaveError", "OSError"})) << item.name;
+        EXPECT_EQ(failure_text(failure), item.text);
+        EXPECT_EQ(mode_of(target) & S_IFMT, item.type) << item.name << " was replaced";
+    }
+    EXPECT_EQ(mode_of(fifo) & S_IFMT, static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(link_text(folder_.file("to-fifo")), "fifo");
+    expect_no_temporary_file(names);
+}
+
+TEST_F(SaveTargetTest, LinksAreWrittenThroughAndKept) {
+    std::filesystem::create_directory(folder_.path() / "real");
+    struct Case {
+        std::string link;
+        std::string points_to;
+        std::string written;  // the file that ends up holding the settings
+    };
+    const std::vector<Case> cases = {
+        {"live", "opts.ini", "opts.ini"},
+        {"dangling", "real/keys.ini", "real/keys.ini"},
+        {"dangling-absolute", folder_.file("real/absolute.ini"), "real/absolute.ini"},
+        {"to-dangling", "dangling-2", "real/chained.ini"},
+    };
+    std::filesystem::create_symlink("real/chained.ini", folder_.file("dangling-2"));
+    for (const Case& item : cases) {
+        const std::string link = folder_.file(item.link);
+        std::filesystem::create_symlink(item.points_to, link);
+        // A link to nothing is no file yet: the store makes it, through the link.
+        LineSettings store(link);
+        ASSERT_TRUE(store.setsave("charge_monitor", Value("on"))) << item.link;
+        EXPECT_EQ(link_text(link), item.points_to) << item.link << " is no longer the same link";
+        EXPECT_EQ(read_bytes(folder_.file(item.written)), "# Configuration\ncharge_monitor=on\n") << item.link;
+        EXPECT_TRUE(S_ISREG(mode_of(folder_.file(item.written)))) << item.link;
+    }
+    expect_no_temporary_file({"dangling", "dangling-2", "dangling-absolute", "live", "opts.ini", "real", "to-dangling"});
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "real")) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"absolute.ini", "chained.ini", "keys.ini"}));
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// What a save may replace on Windows: a regular file that is not read-only, or a missing name.
+// Devices keep their names' meaning and read-only files their contents.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/repr.h"
+#include "common/utf_windows.h"
+#include "settings_files/line_settings.h"
+#include "settings_files/test_support.h"
+
+namespace {
+
+using settings_files::LineSettings;
+using settings_files::Value;
+using settings_files_test::failure_chain;
+using settings_files_test::failure_of;
+using settings_files_test::failure_text;
+using settings_files_test::read_bytes;
+using settings_files_test::TempFolder;
+using settings_files_test::write_bytes;
+
+using Chain = std::vector<std::string>;
+
+DWORD attributes_of(const std::string& path) {
+    return GetFileAttributesW(common::to_wide(path).c_str());
+}
+
+TEST(SaveTargetTest, AReadOnlyFileKeepsItsValue) {
+    TempFolder folder;
+    const std::string path = folder.file("opts.ini");
+    const std::string old_bytes = "# Configuration\r\ncharge_monitor=off\r\n";
+    write_bytes(path, old_bytes);
+    ASSERT_TRUE(SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    LineSettings store(path);
+    const auto failure = failure_of([&] { store.setsave("charge_monitor", Value("on")); });
+    const DWORD attributes = attributes_of(path);
+    SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);  // lets the folder go
+
+    EXPECT_EQ(failure_chain(failure), (Chain{"Error", "lsSaveError", "OSError"}));
+    EXPECT_EQ(failure_text(failure).rfind("[WinError 5] ", 0), 0u) << failure_text(failure);
+    EXPECT_EQ(read_bytes(path), old_bytes);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(folder.entries(), Chain{"opts.ini"}) << "no temporary file is left behind";
+}
+
+// Device names name the device in any folder; a save neither replaces nor writes one.
+TEST(SaveTargetTest, DeviceNamesAreNoFiles) {
+    TempFolder folder;
+    LineSettings store(folder.file("opts.ini"));
+    for (const std::string& target : {std::string("NUL"), folder.file("NUL")}) {
+        const auto failure = failure_of([&] { store.save(target); });
+        EXPECT_EQ(failure_chain(failure), (Chain{"lsSaveError", "OSError"})) << target;
+        EXPECT_EQ(failure_text(failure), "Not a regular file: " + common::repr(target));
+    }
+    EXPECT_EQ(folder.entries(), Chain{"opts.ini"}) << "no file of a device's name, no temporary file";
+}
+
+}  // namespace
