@@ -1,11 +1,13 @@
 #include "settings_files/value.h"
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <utility>
 
 #include "common/error.h"
 #include "common/format.h"
+#include "settings_files/mixed_hash.h"
 
 namespace settings_files {
 
@@ -37,7 +39,7 @@ std::size_t combine(std::size_t seed, std::size_t hash) {
 }
 
 std::size_t integer_hash(std::int64_t number) {
-    return std::hash<std::int64_t>{}(number);
+    return mixed_hash(static_cast<std::uint64_t>(number));
 }
 
 bool date_times_equal(const DateTime& left, const DateTime& right) {
@@ -257,7 +259,7 @@ std::size_t Value::hash() const {
                 if (const std::optional<std::int64_t> exact = exact_integer(number)) {
                     return integer_hash(*exact);
                 }
-                return std::hash<double>{}(number);
+                return mixed_hash(std::bit_cast<std::uint64_t>(number));
             },
             [](const Date& date) -> std::size_t {
                 return combine(combine(integer_hash(date.year), integer_hash(date.month)), integer_hash(date.day));
