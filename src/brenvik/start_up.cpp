@@ -35,10 +35,11 @@ constexpr auto no_battery_wait = std::chrono::milliseconds(3500);
 // The toolkit's default application; the program does its work outside OnInit.
 class BrenvikApp : public wxApp {};
 
-// Folders and dangling links count too: the store then fails to make a file of that name.
+// Links are followed: a link to nothing counts as nothing there, so the defaults are written
+// through it. A folder counts: the store then fails to make a file of that name.
 bool anything_named(const std::string& name) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
     return status.type() != std::filesystem::file_type::not_found &&
            status.type() != std::filesystem::file_type::none;
 }

@@ -55,9 +55,30 @@ start_program() {
     (
         cd "$run"
         export SPEECHD_ADDRESS="$address" XDG_CONFIG_HOME="$work/speech"
-        GST_DEBUG=filesrc:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "$program"
+        GST_DEBUG=filesrc:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "${run_as[@]}" "$program"
     ) </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
+}
+
+# Makes start_program run the program as an ordinary user, for whom the permission bits of its
+# files count (they do not for root); skips where no such user can be had.
+run_as=()
+use_ordinary_user() {
+    if [ "$(id -u)" -ne 0 ]; then
+        return
+    fi
+    if ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
+        echo "SKIPPED: running as root without setpriv or the user nobody to run the program as an ordinary user"
+        exit $skip
+    fi
+    run_as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    # What the program reads or writes besides its working folder: the speech daemon's
+    # configuration and socket, and the debug log that shows the sounds played.
+    chmod 755 "$work" "$work/speech"
+    chmod 666 "$work/speech/speechd.sock"
+    chown nobody "$run" "$run"/*
+    : >"$gst_log"
+    chown nobody "$gst_log"
 }
 
 # Lines of the debug log so far: a mark to look for plays after.
@@ -195,6 +216,41 @@ opts_ini_folder)
     [ "$(wc -l <"$work/stderr.txt")" -eq 1 ] && grep -q "^Brenvik could not start: " "$work/stderr.txt" ||
         fail "stderr is not the one-line report: $(cat "$work/stderr.txt")"
     [ ! -e "$run/keys.ini" ] || fail "keys.ini was made after opts.ini failed"
+    ;;
+read_only_opts_ini)
+    # The toggle's save fails: the file keeps its value and nothing is announced, while the
+    # value in memory changes, so the charge-level check runs from then on.
+    printf '# Configuration\ncharge_monitor=off\n' >"$run/opts.ini"
+    chmod 444 "$run/opts.ini"
+    use_ordinary_user
+    fake_battery 40
+    fake_charger 0
+    start_program
+    wait_until_running plugout.wav
+    set_capacity 50
+    mark=$(log_mark)
+    press shift+super+c
+    expect_played "$mark" halfcharge.wav
+    expect_said "Battery half charged."
+    expect_file opts.ini '# Configuration\ncharge_monitor=off'
+    [ "$(stat -c %a "$run/opts.ini")" = 444 ] || fail "opts.ini is now of mode $(stat -c %a "$run/opts.ini")"
+    ! said "Charge monitor enabled." || fail "the failed toggle was announced"
+    grep -q "Error in .*Permission denied: 'opts.ini'" "$work/stderr.txt" || fail "the failed save was not reported"
+    press shift+super+q
+    expect_exit_status 10 0
+    ;;
+dangling_keys_ini_link)
+    # A link to a file not made yet is no file: the defaults go through it and the link stays.
+    mkdir "$run/settings"
+    ln -s settings/keys.ini "$run/keys.ini"
+    fake_battery 40
+    fake_charger 1
+    start_program
+    wait_until_running plugin.wav
+    [ "$(readlink "$run/keys.ini")" = settings/keys.ini ] || fail "keys.ini is no longer the link"
+    expect_file settings/keys.ini '# Configuration\ntoggle_charge_monitor=shift+win+c\nquit=shift+win+q'
+    press shift+super+q
+    expect_exit_status 10 0
     ;;
 *)
     fail "no such scenario"
