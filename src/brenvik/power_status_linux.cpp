@@ -102,6 +102,16 @@ std::optional<long long> read_number(const Descriptor& supply, const char* name)
     return value;
 }
 
+// A capacity outside 0 to 100 is a driver's or firmware's fault, not a charge: it counts as
+// unknown, like one that cannot be read, and must never pass for a mark.
+std::optional<long long> read_capacity(const Descriptor& supply) {
+    const std::optional<long long> capacity = read_number(supply, "capacity");
+    if (capacity && (*capacity < 0 || *capacity > 100)) {
+        return std::nullopt;
+    }
+    return capacity;
+}
+
 int percent_of(long long now, long long full) {
     // Worn batteries often report a little more than full.
     const double percent = std::round(100.0 * static_cast<double>(now) / static_cast<double>(full));
@@ -118,8 +128,11 @@ std::optional<int> combined_percent(const std::vector<BatteryAttributes>& batter
         if (!(battery.*now) || !(battery.*full)) {
             return std::nullopt;
         }
-        total_now += *(battery.*now);
-        total_full += *(battery.*full);
+        // Figures too large to add up are no reading at all.
+        if (__builtin_add_overflow(total_now, *(battery.*now), &total_now) ||
+            __builtin_add_overflow(total_full, *(battery.*full), &total_full)) {
+            return std::nullopt;
+        }
     }
     if (total_full <= 0) {
         return std::nullopt;
@@ -140,7 +153,7 @@ std::optional<int> mean_capacity(const std::vector<BatteryAttributes>& batteries
 }
 
 BatteryAttributes read_battery_attributes(const Descriptor& battery) {
-    return {read_number(battery, "capacity"), read_number(battery, "energy_now"), read_number(battery, "energy_full"),
+    return {read_capacity(battery), read_number(battery, "energy_now"), read_number(battery, "energy_full"),
             read_number(battery, "charge_now"), read_number(battery, "charge_full")};
 }
 
@@ -225,7 +238,7 @@ PowerStatus SysfsPowerStatusReader::read_power_status() {
                 return;
             }
             if (batteries.empty()) {
-                first_capacity = read_number(supply, "capacity");
+                first_capacity = read_capacity(supply);
             }
             batteries.emplace_back(name);
         } else if (read_number(supply, "online").value_or(0) != 0) {

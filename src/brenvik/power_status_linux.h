@@ -12,7 +12,8 @@ namespace brenvik {
 //  - A battery is a supply of type "Battery" that is present (a battery without a "present"
 //    file counts as present). Its percent is its "capacity"; several batteries are combined
 //    by energy (energy_now / energy_full), or by charge where energy is missing, else as the
-//    mean of their capacities; unknown_charge_percent when none of these can be had.
+//    mean of their capacities; unknown_charge_percent when none of these can be had. A
+//    capacity outside 0 to 100 counts as missing.
 //  - Mains is connected when any supply that is not a battery (Mains, USB, USB-C...) is online.
 //  - Supplies of scope "Device" power a peripheral (a wireless mouse, a tablet pen), not the
 //    machine, and are left out, as Windows reports only system batteries.

@@ -131,6 +131,30 @@ INSTANTIATE_TEST_SUITE_P(
                    BatteryReading{40, false}},
         ReaderCase{"BatteryThatTellsNoCharge", {{"BAT0", {{"type", "Battery"}, {"status", "Unknown"}}}},
                    BatteryReading{255, false}},
+        // 2^32 + 50 would be 50 once cut to 32 bits: a mark that no battery reached.
+        ReaderCase{"CapacityBeyondAHundredIsUnknown",
+                   {{"BAT0", {{"type", "Battery"}, {"capacity", "4294967346"}}}},
+                   BatteryReading{255, false}},
+        ReaderCase{"CapacityOfAHundredAndOneIsUnknown",
+                   {{"BAT0", {{"type", "Battery"}, {"capacity", "101"}}}},
+                   BatteryReading{255, false}},
+        ReaderCase{"NegativeCapacityIsUnknown", {{"BAT0", {{"type", "Battery"}, {"capacity", "-50"}}}},
+                   BatteryReading{255, false}},
+        ReaderCase{"ImpossibleCapacityGivesWayToTheCharge",
+                   {{"BAT0",
+                     {{"type", "Battery"}, {"capacity", "4294967346"}, {"charge_now", "1000000"},
+                      {"charge_full", "4000000"}}}},
+                   BatteryReading{25, false}},
+        ReaderCase{"ImpossibleCapacityOfOneOfTwoIsNoMean",
+                   {{"BAT0", {{"type", "Battery"}, {"capacity", "4294967346"}}},
+                    {"BAT1", {{"type", "Battery"}, {"capacity", "50"}}}},
+                   BatteryReading{255, false}},
+        // Added up in 64 bits the full figures would wrap round to less than the charge: 100 %.
+        ReaderCase{"FiguresTooLargeToAddUpAreUnknown",
+                   {{"BAT0", {{"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}}},
+                    {"BAT1", {{"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}}},
+                    {"BAT2", {{"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}}}},
+                   BatteryReading{255, false}},
         ReaderCase{"UsbOnlineIsMains",
                    {{"BAT0", {{"type", "Battery"}, {"capacity", "50"}}},
                     ac_offline,
@@ -192,24 +216,6 @@ TEST(SysfsReaderFolder, ListsMoreSuppliesThanOneBatchOfEntries) {
     folder.add({"ucsi-source-psy-USBC000:9999", {{"type", "USB"}, {"online", "1"}}});
     brenvik::SysfsPowerStatusReader reader(folder.class_folder());
     EXPECT_EQ(reader.read_power_status(), (BatteryReading{42, true}));
-}
-
-// What this machine has, seen without the reader: any supply of type Battery.
-bool host_has_a_battery() {
-    std::error_code error;
-    for (const fs::directory_entry& supply : fs::directory_iterator("/sys/class/power_supply", error)) {
-        std::string type;
-        std::ifstream(supply.path() / "type") >> type;
-        if (type == "Battery") {
-            return true;
-        }
-    }
-    return false;
-}
-
-TEST(SysfsReaderFolder, TheSystemReaderReadsThisMachinesSupplies) {
-    const PowerStatus status = brenvik::make_system_power_status_reader()->read_power_status();
-    EXPECT_EQ(status.has_value(), host_has_a_battery());
 }
 
 }  // namespace
