@@ -41,23 +41,24 @@ void delete_value(const std::wstring& key, const wchar_t* value) {
 
 }  // namespace
 
-ScopedFakeServerRegistration::ScopedFakeServerRegistration(const std::wstring& prog_id, const std::wstring& server_path)
+ScopedFakeServerRegistration::ScopedFakeServerRegistration(const std::wstring& prog_id, const std::wstring& server_path,
+                                                           const wchar_t* class_id)
     : prog_id_(prog_id) {
     const std::wstring class_key = prog_id + L"\\CLSID";
     previous_class_ = read_text(class_key, backup_value);
     if (previous_class_.empty()) {
         previous_class_ = read_text(class_key, nullptr);
-        if (previous_class_ == fake_voice_class_id) {
+        if (previous_class_ == fake_voice_class_id || previous_class_ == untyped_fake_voice_class_id) {
             previous_class_.clear();
         }
     }
     if (!previous_class_.empty()) {
         write_text(class_key, backup_value, previous_class_);
     }
-    const std::wstring server_key = std::wstring(L"CLSID\\") + fake_voice_class_id + L"\\InprocServer32";
+    const std::wstring server_key = std::wstring(L"CLSID\\") + class_id + L"\\InprocServer32";
     write_text(server_key, nullptr, server_path);
     write_text(server_key, L"ThreadingModel", L"Apartment");
-    write_text(class_key, nullptr, fake_voice_class_id);
+    write_text(class_key, nullptr, class_id);
 }
 
 ScopedFakeServerRegistration::~ScopedFakeServerRegistration() {
@@ -70,12 +71,24 @@ ScopedFakeServerRegistration::~ScopedFakeServerRegistration() {
     delete_value(class_key, backup_value);
 }
 
-std::wstring fake_server_path() {
+namespace {
+
+std::wstring beside_the_program(const wchar_t* name) {
     wchar_t program[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring folder(program);
     folder.resize(folder.find_last_of(L'\\') + 1);
-    return folder + L"fake_automation_server.dll";
+    return folder + name;
+}
+
+}  // namespace
+
+std::wstring fake_server_path() {
+    return beside_the_program(L"fake_automation_server.dll");
+}
+
+std::wstring untyped_fake_server_path() {
+    return beside_the_program(L"fake_untyped_automation_server.dll");
 }
 
 }  // namespace native_libs_test

@@ -8,11 +8,14 @@
 namespace native_libs_test {
 
 inline constexpr const wchar_t* fake_voice_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
+// The same voice without type information.
+inline constexpr const wchar_t* untyped_fake_voice_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4E}";
 
 class ScopedFakeServerRegistration {
 public:
-    // `server_path`: the fake server's DLL.
-    ScopedFakeServerRegistration(const std::wstring& prog_id, const std::wstring& server_path);
+    // `server_path`: the fake server's DLL; `class_id`: the class it serves.
+    ScopedFakeServerRegistration(const std::wstring& prog_id, const std::wstring& server_path,
+                                 const wchar_t* class_id = fake_voice_class_id);
     ~ScopedFakeServerRegistration();
     ScopedFakeServerRegistration(const ScopedFakeServerRegistration&) = delete;
     ScopedFakeServerRegistration& operator=(const ScopedFakeServerRegistration&) = delete;
@@ -24,5 +27,7 @@ private:
 
 // The DLL of the fake server, beside the running test program.
 std::wstring fake_server_path();
+// The DLL of the fake server without type information, beside it.
+std::wstring untyped_fake_server_path();
 
 }  // namespace native_libs_test

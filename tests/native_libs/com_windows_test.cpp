@@ -35,9 +35,17 @@ TEST(ComWindowsTest, UnknownProgIdIsAComErrorWithItsResult) {
     EXPECT_THROW(native_libs::load_com({"No.Such.Object"}), com_error);
 }
 
-// Wine's own voice object starts but describes nothing of itself, so no interface can be known.
+// An object that starts but describes nothing of itself: no interface can be known.
 TEST(ComWindowsTest, ObjectWithoutTypeInformationIsATypeError) {
-    EXPECT_THROW(native_libs::load_com({"SAPI.SPVoice"}), native_libs::ComTypeError);
+    const native_libs_test::ScopedFakeServerRegistration registration(
+        L"Brenvik.FakeAutomationUntyped", native_libs_test::untyped_fake_server_path(),
+        native_libs_test::untyped_fake_voice_class_id);
+    try {
+        native_libs::load_com({"Brenvik.FakeAutomationUntyped"});
+        FAIL() << "no failure";
+    } catch (const native_libs::ComTypeError& error) {
+        EXPECT_STREQ(error.what(), "The COM object 'Brenvik.FakeAutomationUntyped' gives no type information");
+    }
 }
 
 class FakeServerTest : public testing::Test {

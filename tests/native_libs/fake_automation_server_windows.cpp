@@ -11,8 +11,11 @@
 
 namespace {
 
-// {6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}
-constexpr CLSID fake_voice_class = {0x6f1b2c3d, 0x4e5f, 0x4a6b, {0x8c, 0x7d, 0x9e, 0x0f, 0x1a, 0x2b, 0x3c, 0x4d}};
+// The build makes two servers from this file: the voice, and a voice that describes nothing of
+// itself (FAKE_TYPE_INFORMATION 0), as some engines' objects do. Each has a class of its own,
+// {6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C<FAKE_CLASS_TAIL>}, so that both can be registered at once.
+constexpr bool gives_type_information = FAKE_TYPE_INFORMATION;
+constexpr CLSID fake_voice_class = {0x6f1b2c3d, 0x4e5f, 0x4a6b, {0x8c, 0x7d, 0x9e, 0x0f, 0x1a, 0x2b, 0x3c, FAKE_CLASS_TAIL}};
 
 std::wstring& call_log() {
     static std::wstring log;
@@ -115,10 +118,14 @@ public:
         return static_cast<ULONG>(left);
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 1;
+        *count = gives_type_information ? 1 : 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID locale, ITypeInfo** information) override {
+        if (!gives_type_information) {
+            *information = nullptr;
+            return DISP_E_BADINDEX;
+        }
         METHODDATA method{const_cast<OLECHAR*>(names_.front().c_str()), nullptr, 1, 0, CC_STDCALL, 0, DISPATCH_METHOD,
                           VT_EMPTY};
         INTERFACEDATA description{&method, 1};

@@ -23,9 +23,11 @@ std::string log_of(const SAPI5& sapi) {
     return std::get<std::string>(sapi.object()->get("Log"));
 }
 
-// Wine's own voice object gives no type information, so it can be driven by nobody: the
-// automatic output is built without it and drops every sentence.
+// A voice object that gives no type information can be driven by nobody: the automatic output
+// is built without it and drops every sentence.
 TEST(SAPI5WindowsTest, VoiceWithoutTypeInformationIsLeftOut) {
+    const native_libs_test::ScopedFakeServerRegistration registration(
+        L"SAPI.SPVoice", native_libs_test::untyped_fake_server_path(), native_libs_test::untyped_fake_voice_class_id);
     Auto automatic;
     EXPECT_TRUE(automatic.outputs().empty());
     EXPECT_NO_THROW(automatic.output("Battery half charged."));
