@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/logging.h"
 #include "common/platform_info.h"
 #include "native_libs/fake_com_kit.h"
@@ -46,7 +48,7 @@ TEST_F(SAPI5Test, SpeaksTheTextInAPitchElementAsynchronously) {
     const auto sapi = start();
     EXPECT_EQ(sapi->get_pitch(), 0);
     EXPECT_TRUE(sapi->is_active());
-    EXPECT_TRUE(sapi->is_system_output());
+    EXPECT_EQ(sapi->is_system_output(), true);
     sapi->speak("Battery half charged.");
     sapi->speak("");
     sapi->braille("not shown");
@@ -67,6 +69,36 @@ TEST_F(SAPI5Test, PitchIsRoundedHalfToEven) {
         EXPECT_THAT(voice->calls, ElementsAre("call Speak(<pitch absmiddle=\"" + std::string(test_case.shown) +
                                               "\">x</pitch>, 9)"));
     }
+}
+
+TEST_F(SAPI5Test, PitchWithoutAWholeNumberIsRefusedAndTheOldOneKept) {
+    const auto sapi = start();
+    sapi->set_pitch(3);
+    const struct {
+        double pitch;
+        const char* message;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "Pitch must be a number that rounds to a whole number: nan"},
+        {std::numeric_limits<double>::infinity(), "Pitch must be a number that rounds to a whole number: inf"},
+        {-std::numeric_limits<double>::infinity(), "Pitch must be a number that rounds to a whole number: -inf"},
+        {1e300, "Pitch must be a number that rounds to a whole number: 1e+300"},
+        {0x1p63, "Pitch must be a number that rounds to a whole number: 9.22337e+18"},
+    };
+    for (const auto& test_case : cases) {
+        SCOPED_TRACE(test_case.message);
+        try {
+            sapi->set_pitch(test_case.pitch);
+            ADD_FAILURE() << "no failure";
+        } catch (const OutputError& error) {
+            EXPECT_STREQ(error.what(), test_case.message);
+        }
+    }
+    EXPECT_EQ(sapi->get_pitch(), 3);
+    // The largest magnitudes that still have a whole number are taken as they are.
+    sapi->set_pitch(-0x1p63);
+    voice->calls.clear();
+    sapi->speak("x");
+    EXPECT_THAT(voice->calls, ElementsAre("call Speak(<pitch absmiddle=\"-9223372036854775808\">x</pitch>, 9)"));
 }
 
 TEST_F(SAPI5Test, MarkupCharactersOfTheTextAreEscaped) {

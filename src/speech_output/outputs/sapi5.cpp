@@ -125,6 +125,11 @@ double SAPI5::get_pitch() const {
 }
 
 void SAPI5::set_pitch(double value) {
+    // The pitch is shown and sent as a whole number: a value that has none (NaN, infinities,
+    // magnitudes beyond 2^63) cannot be converted at all.
+    if (!(value >= -0x1p63 && value < 0x1p63)) {
+        throw OutputError(common::format_printf("Pitch must be a number that rounds to a whole number: %g", value));
+    }
     log().debug("Setting pitch to %lld", static_cast<long long>(value));
     _pitch = value;
 }

@@ -52,7 +52,8 @@ public:
     // common::KeyError naming the value when no installed voice has that description.
     void set_voice(std::string_view value);
     double get_pitch() const;
-    // Kept here and sent with each text as markup; the engine is not told.
+    // Kept here and sent with each text as markup; the engine is not told. OutputError for a
+    // value that no whole number stands for (NaN, infinite, beyond the range of 64 bits).
     void set_pitch(double value);
     int get_rate();
     void set_rate(int value);
