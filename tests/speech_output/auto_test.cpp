@@ -110,12 +110,14 @@ TEST_F(AutoTest, PriorityOrderKeepsTheLoadOrderOfEqualPriorities) {
 
 TEST_F(AutoTest, FirstRunningBackEndSpeaksAndLaterOnesAreNotAsked) {
     Auto automatic(speech_output::by_priority(windows_load_order()));
+    // The way a caller that holds any output asks.
+    Output& any_output = automatic;
     script().events.clear();
     script().active = {{"NVDA", true}, {"jaws", true}, {"sapi5", true}};
     automatic.output("Battery half charged.");
     EXPECT_THAT(script().events,
                 ElementsAre("asked System Access", "asked NVDA", "speak NVDA: Battery half charged."));
-    EXPECT_EQ(automatic.is_system_output(), false);
+    EXPECT_EQ(any_output.is_system_output(), false);
 
     script().active = {{"sapi5", true}};
     script().events.clear();
@@ -123,7 +125,7 @@ TEST_F(AutoTest, FirstRunningBackEndSpeaksAndLaterOnesAreNotAsked) {
     automatic.braille("y");
     EXPECT_EQ(script().events.back(), "braille sapi5: y");
     EXPECT_THAT(script().events, testing::Contains("speak sapi5: x (interrupt)"));
-    EXPECT_EQ(automatic.is_system_output(), true);
+    EXPECT_EQ(any_output.is_system_output(), true);
 }
 
 TEST_F(AutoTest, NoRunningBackEndDropsTheSentence) {
@@ -132,7 +134,7 @@ TEST_F(AutoTest, NoRunningBackEndDropsTheSentence) {
     automatic.output("Battery fully charged!");
     EXPECT_EQ(script().events.size(), 8u);
     EXPECT_EQ(automatic.get_first_available_output(), nullptr);
-    EXPECT_EQ(automatic.is_system_output(), std::nullopt);
+    EXPECT_EQ(static_cast<Output&>(automatic).is_system_output(), std::nullopt);
 
     const Auto empty(std::vector<BackendClass>{});
     EXPECT_TRUE(empty.outputs().empty());

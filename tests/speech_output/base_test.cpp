@@ -22,7 +22,11 @@ constexpr OutputSettings both_libraries{
     .name = "Fake", .lib32 = "fake_client32.dll", .lib64 = "fake_client64.dll", .argtypes = fake_argtypes};
 constexpr OutputSettings only_lib64{.name = "Fake64", .lib64 = "fake_client64.dll"};
 constexpr OutputSettings only_lib32{.name = "Fake32", .lib32 = "fake_client32.dll"};
-constexpr OutputSettings c_convention{.name = "FakeC", .lib64 = "fake_client64.dll", .cdll = true};
+constexpr ArgType one_byte_string[] = {ArgType::byte_string};
+constexpr ArgTypesEntry read_bytes_argtypes[] = {{"fake_read_bytes", one_byte_string}};
+constexpr OutputSettings c_convention{
+    .name = "FakeC", .lib64 = "fake_client64.dll", .argtypes = read_bytes_argtypes, .cdll = true};
+constexpr OutputSettings standard_call{.name = "FakeStd", .lib64 = "fake_client64.dll", .argtypes = read_bytes_argtypes};
 constexpr OutputSettings no_library{.name = "Plain", .system_output = true};
 constexpr OutputSettings missing_library{.name = "Missing", .lib64 = "absent.dll"};
 
@@ -74,9 +78,24 @@ TEST(OutputBaseTest, ArgtypesAreDeclaredAndUnexportedNamesSkipped) {
     EXPECT_EQ(log.lines(), "fake_speak_text wide\n");
 }
 
-TEST(OutputBaseTest, CConventionLibraryIsCalled) {
-    Loading output(c_convention);
-    EXPECT_EQ(output.lib()->call("fake_read_bytes", {std::string("x"), std::int32_t{2}, std::int32_t{3}}), 5);
+// The convention shows where the caller passes more arguments than were declared: only a C
+// convention export can take them, as the caller removes what it pushed.
+TEST(OutputBaseTest, TheClassesConventionIsTheLoadedLibrarys) {
+    const std::vector<speech_output::ClientArg> three_arguments = {std::string("x"), std::int32_t{2}, std::int32_t{3}};
+    Loading c_output(c_convention);
+    speech_output_test::FakeClientLog log;
+    log.attach(*c_output.lib());
+    EXPECT_EQ(c_output.lib()->call("fake_read_bytes", three_arguments), 5);
+    EXPECT_EQ(log.lines(), "fake_read_bytes x 2 3\n");
+
+    Loading standard_output(standard_call);
+    try {
+        standard_output.lib()->call("fake_read_bytes", three_arguments);
+        FAIL() << "no failure";
+    } catch (const common::TypeError& error) {
+        EXPECT_STREQ(error.what(), "this function takes 1 arguments (3 given)");
+    }
+    EXPECT_EQ(log.lines(), "fake_read_bytes x 2 3\n");
 }
 
 TEST(OutputBaseTest, MissingLibraryIsTheLoadersErrorNotAnOutputError) {
@@ -91,12 +110,12 @@ TEST(OutputBaseTest, OutputNeedsASpeakOrBrailleOfItsOwn) {
     } catch (const common::RuntimeError& error) {
         EXPECT_STREQ(error.what(), "Output 'Plain' does not have any method defined to output");
     }
-    EXPECT_TRUE(plain.is_system_output());
+    EXPECT_EQ(plain.is_system_output(), true);
 
     Speaking speaking;
     speaking.output("Battery half charged.", Options{.interrupt = true});
     EXPECT_EQ(speaking.spoken, "Battery half charged. (interrupt)");
-    EXPECT_FALSE(speaking.is_system_output());
+    EXPECT_EQ(speaking.is_system_output(), false);
     EXPECT_EQ(speaking.settings().name, "Unnamed Output");
     EXPECT_EQ(speaking.settings().priority, 100);
     EXPECT_EQ(speaking.is_32bit(), std::nullopt);

@@ -30,7 +30,7 @@ public:
     // Speech only: the chosen back end's speak, never braille.
     void output(std::string_view text, const Options& options = {}) override;
     // The running back end's answer, or nothing when none runs.
-    std::optional<bool> is_system_output();
+    std::optional<bool> is_system_output() override;
     // Whether any back end runs now.
     bool is_active() override;
 

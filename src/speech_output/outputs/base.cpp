@@ -38,7 +38,7 @@ void Output::output(std::string_view text, const Options& options) {
     }
 }
 
-bool Output::is_system_output() const {
+std::optional<bool> Output::is_system_output() {
     return settings_.system_output;
 }
 

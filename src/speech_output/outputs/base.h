@@ -53,7 +53,9 @@ public:
     // speak, then braille; common::RuntimeError "Output %r does not have any method defined to
     // output" when neither is the output's own.
     virtual void output(std::string_view text, const Options& options = {});
-    bool is_system_output() const;
+    // Whether this output is the system's own synthesizer rather than a screen reader. Always
+    // answered here; an output that chooses among others (Auto) may answer nothing.
+    virtual std::optional<bool> is_system_output();
 
     // The base's versions do nothing.
     virtual void speak(std::string_view text, const Options& options = {});
