@@ -1,5 +1,7 @@
 #include "speech_output/load_library.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "common/platform_info.h"
@@ -18,6 +20,15 @@ fs::path to_path(const std::string& utf8) {
 bool exists_without_failing(const fs::path& path) {
     std::error_code error;
     return fs::exists(path, error);
+}
+
+// Windows file names are not case-sensitive: "NVDA.DLL" is as much a library as "nvda.dll".
+bool has_dll_extension(const fs::path& path) {
+    const std::string extension = common::path_to_utf8(path.extension());
+    return extension.size() == 4 && extension[0] == '.' &&
+           std::equal(extension.begin() + 1, extension.end(), "dll", [](char found, char expected) {
+               return std::tolower(static_cast<unsigned char>(found)) == expected;
+           });
 }
 
 }  // namespace
@@ -39,19 +50,23 @@ std::shared_ptr<ClientLibrary> load_library(const std::string& libname, bool cdl
     return open_client_library(find_library_file(libname), cdll);
 }
 
+std::vector<std::string> client_library_files(const std::string& folder) {
+    std::vector<std::string> libraries;
+    std::error_code error;
+    for (fs::directory_iterator entry(to_path(folder), error), end; !error && entry != end; entry.increment(error)) {
+        if (has_dll_extension(entry->path())) {
+            libraries.push_back(common::path_to_utf8(entry->path()));
+        }
+    }
+    return libraries;
+}
+
 std::vector<std::pair<std::string, std::vector<std::string>>> find_datafiles() {
     if (common::current_platform().system != "Windows") {
         return {};
     }
-    std::vector<std::string> libraries;
-    std::error_code error;
-    const fs::path folder = to_path(platform_support::module_path()) / "lib";
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        if (entry->path().extension() == ".dll") {
-            libraries.push_back(common::path_to_utf8(entry->path()));
-        }
-    }
-    return {{common::path_to_utf8(fs::path("speech_output") / "lib"), std::move(libraries)}};
+    return {{common::path_to_utf8(fs::path("speech_output") / "lib"),
+             client_library_files(common::path_to_utf8(to_path(platform_support::module_path()) / "lib"))}};
 }
 
 }  // namespace speech_output

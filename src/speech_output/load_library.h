@@ -23,4 +23,8 @@ std::string find_library_file(const std::string& libname);
 // folder and the DLLs of this package's own lib folder; elsewhere nothing.
 std::vector<std::pair<std::string, std::vector<std::string>>> find_datafiles();
 
+// The files of `folder` whose extension is ".dll" in any letter case, in listing order; empty
+// when the folder cannot be listed.
+std::vector<std::string> client_library_files(const std::string& folder);
+
 }  // namespace speech_output

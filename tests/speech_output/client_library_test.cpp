@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "common/platform_info.h"
 #include "common/utf.h"
@@ -54,6 +58,23 @@ TEST(LoadLibraryTest, DatafilesAreNamedOnlyOnWindows) {
     const auto datafiles = speech_output::find_datafiles();
     ASSERT_EQ(datafiles.size(), 1u);
     EXPECT_EQ(common::path_from_utf8(datafiles[0].first), fs::path("speech_output") / "lib");
+}
+
+TEST(LoadLibraryTest, DatafilesAreTheDllsOfTheFolderInAnyLetterCase) {
+    // Other builds of the tree may run this test at the same time.
+    const fs::path folder =
+        fs::temp_directory_path() / ("brenvik-datafiles-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder);
+    for (const char* name : {"nvda.dll", "SAAPI32.DLL", "dolapi.Dll", "notes.txt", "old.dll.bak", "dll", "a.dl"}) {
+        std::ofstream(folder / name) << "x";
+    }
+    std::vector<fs::path> found;
+    for (const std::string& file : speech_output::client_library_files(common::path_to_utf8(folder))) {
+        found.push_back(common::path_from_utf8(file));
+    }
+    EXPECT_THAT(found, testing::UnorderedElementsAre(folder / "nvda.dll", folder / "SAAPI32.DLL", folder / "dolapi.Dll"));
+    fs::remove_all(folder);
+    EXPECT_TRUE(speech_output::client_library_files(common::path_to_utf8(folder)).empty());
 }
 
 class ClientLibraryTest : public testing::Test {
