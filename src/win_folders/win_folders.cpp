@@ -1,5 +1,6 @@
 #include "win_folders/win_folders.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/format.h"
@@ -18,8 +19,10 @@ std::int32_t _err_unless_zero(std::int32_t result) {
 std::string _get_path_buf(int csidl) {
     std::array<char16_t, max_path> buffer{};
     _err_unless_zero(query_folder(csidl, buffer.data()));
-    // The shell's text ends at its first zero, whatever follows in the buffer.
-    return common::utf16_to_utf8(std::u16string_view(buffer.data()));
+    // The shell's text ends at its first zero, whatever follows in the buffer; an answer that
+    // fills the buffer without one ends with the buffer.
+    const auto end = std::find(buffer.begin(), buffer.end(), u'\0');
+    return common::utf16_to_utf8(std::u16string_view(buffer.data(), static_cast<std::size_t>(end - buffer.begin())));
 }
 
 std::string get_local_appdata() {
