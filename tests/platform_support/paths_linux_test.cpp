@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,47 @@ TEST(HomeFolderTest, HomeVariableFirstThenTheAccount) {
     const ScopedEnvironment home("HOME", std::nullopt);
     EXPECT_EQ(platform_support::home_folder(), platform_support::account_home_folder());
     EXPECT_FALSE(platform_support::home_folder().empty());
+}
+
+// The packaged macOS rule, seen from a program that really runs from a folder of the test's
+// making: the probe is copied there, and the rule must pass over the run time's launcher.
+class MacOsBundleFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("brenvik-bundle-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the probe copied into the folder under `name`; answers the line it prints.
+    std::string run_probe_as(const std::string& name) {
+        const fs::path probe = folder_ / name;
+        fs::copy_file(MACOS_EXECUTABLE_PROBE, probe);
+        std::string line;
+        if (FILE* output = ::popen(("'" + probe.string() + "'").c_str(), "r")) {
+            char buffer[4096];
+            while (std::fgets(buffer, sizeof buffer, output) != nullptr) {
+                line += buffer;
+            }
+            EXPECT_EQ(::pclose(output), 0);
+        }
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        return line;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(MacOsBundleFolder, TheEntryBesideTheLauncherIsTheProgram) {
+    std::ofstream(folder_ / "Resources") << "x";
+    EXPECT_EQ(run_probe_as("launcher"), (folder_ / "Resources").string());
+}
+
+TEST_F(MacOsBundleFolder, TheLauncherAloneIsAnIndexError) {
+    EXPECT_EQ(run_probe_as("launcher"), "index error: list index out of range");
 }
 
 }  // namespace

@@ -169,15 +169,6 @@ TEST(PathsTest, PackagedProgramAnswersTheFolderThatHoldsIt) {
     EXPECT_EQ(common::path_from_utf8(platform_support::get_executable()).filename(), BRENVIK_TEST_PROGRAM_NAME);
 }
 
-TEST(PathsTest, PackagedOnMacOsAnswersAnEntryBesideTheProgram) {
-    const fs::path folder = common::path_from_utf8(platform_support::app_path());
-    const ScopedPlatformOverride platform(PlatformInfo{"Darwin", 64});
-    const fs::path executable = common::path_from_utf8(platform_support::get_executable());
-    EXPECT_EQ(executable.parent_path(), folder);
-    EXPECT_TRUE(fs::exists(executable));
-    EXPECT_NE(executable.filename(), "launcher");
-}
-
 TEST(PathsTest, ModulePathIsTheFolderOfTheCallersSource) {
     EXPECT_EQ(platform_support::get_module(), __FILE__);
     const fs::path folder = common::path_from_utf8(platform_support::module_path());
