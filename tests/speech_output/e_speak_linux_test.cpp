@@ -1,6 +1,9 @@
 #include "speech_output/outputs/e_speak.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "speech_output/espeak_capture.h"
 
@@ -8,6 +11,8 @@ namespace {
 
 using speech_output::outputs::ESpeak;
 using speech_output_test::espeak_samples;
+using speech_output_test::RecordingESpeakCore;
+using testing::ElementsAre;
 
 class ESpeakLinuxTest : public testing::Test {
 protected:
@@ -32,10 +37,16 @@ TEST_F(ESpeakLinuxTest, SentenceBecomesSpeechAndLongerTextLongerSpeech) {
     EXPECT_GT(long_speech, 2 * short_speech);
 }
 
+// The real engine, with the calls it got written down: a cancel on the engine synthesising in
+// memory leaves nothing to hear.
 TEST_F(ESpeakLinuxTest, InterruptAndSilenceStopTheEngineAndSpeechGoesOn) {
-    ESpeak espeak;
-    EXPECT_NO_THROW(espeak.silence());
+    const auto engine = std::make_shared<RecordingESpeakCore>();
+    ESpeak espeak(engine);
+    espeak.silence();
     EXPECT_GT(samples_of(espeak, "Battery fully charged!", true), 11025u);
+    EXPECT_GT(samples_of(espeak, "Battery half charged."), 11025u);
+    EXPECT_THAT(engine->calls(),
+                ElementsAre("cancel", "cancel", "synth Battery fully charged!", "synth Battery half charged."));
 }
 
 TEST_F(ESpeakLinuxTest, EveryInstanceSharesTheOneEngineOfTheProcess) {

@@ -23,4 +23,16 @@ std::size_t espeak_samples() {
     return sample_count().load();
 }
 
+RecordingESpeakCore::RecordingESpeakCore() : real_(speech_output::outputs::load_espeak_core()) {}
+
+void RecordingESpeakCore::synth(std::string_view text) {
+    calls_.push_back("synth " + std::string(text));
+    real_->synth(text);
+}
+
+void RecordingESpeakCore::cancel() {
+    calls_.push_back("cancel");
+    real_->cancel();
+}
+
 }  // namespace speech_output_test

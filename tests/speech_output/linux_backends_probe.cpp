@@ -3,6 +3,7 @@
 //   speech_dispatcher active=<0|1>
 //   e_speak active=<0|1>
 //   auto outputs=<n> first=<name or none>
+// Given a text, the automatic output then speaks it and the probe prints "auto spoke".
 #include <cstdio>
 #include <iostream>
 
@@ -11,7 +12,7 @@
 #include "speech_output/outputs/e_speak.h"
 #include "speech_output/outputs/speech_dispatcher.h"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace speech_output::outputs;
     SpeechDispatcher dispatcher;
     ESpeak espeak;
@@ -21,5 +22,9 @@ int main() {
               << "e_speak active=" << espeak.is_active() << "\n"
               << "auto outputs=" << automatic.outputs().size()
               << " first=" << (first != nullptr ? std::string(first->settings().name) : "none") << std::endl;
+    if (argc > 1) {
+        automatic.output(argv[1]);
+        std::cout << "auto spoke" << std::endl;
+    }
     return 0;
 }

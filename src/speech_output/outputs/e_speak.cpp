@@ -12,6 +12,8 @@ ESpeak::ESpeak() : Output(settings, no_client_library) {
     }
 }
 
+ESpeak::ESpeak(std::shared_ptr<ESpeakCore> engine) : Output(settings, no_client_library), _ec(std::move(engine)) {}
+
 bool ESpeak::is_active() {
     return _ec != nullptr;
 }

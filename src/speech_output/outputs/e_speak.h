@@ -15,6 +15,8 @@ public:
     static constexpr OutputSettings settings{.name = "Linux ESpeak", .priority = 101};
 
     ESpeak();
+    // Speaks with `engine` instead of the process's eSpeak NG.
+    explicit ESpeak(std::shared_ptr<ESpeakCore> engine);
 
     // True exactly when the engine was loaded, whether or not it can make a sound.
     bool is_active() override;

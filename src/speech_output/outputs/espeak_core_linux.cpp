@@ -77,14 +77,17 @@ std::shared_ptr<ESpeakCore> start_engine(SampleSink sink) {
         resolve(library, "espeak_SetSynthCallback", exports.set_synth_callback);
         resolve(library, "espeak_Synth", exports.synth);
         resolve(library, "espeak_Cancel", exports.cancel);
-        const espeak_AUDIO_OUTPUT output = sink ? AUDIO_OUTPUT_SYNCHRONOUS : AUDIO_OUTPUT_PLAYBACK;
-        // Without DONT_EXIT a missing voice data folder would end the whole program.
-        if (exports.initialize(output, 0, nullptr, espeakINITIALIZE_DONT_EXIT) == EE_INTERNAL_ERROR) {
-            throw ESpeakLibraryError("eSpeak NG could not start (is espeak-ng-data installed?)");
-        }
     } catch (...) {
         dlclose(library);
         throw;
+    }
+    const espeak_AUDIO_OUTPUT output = sink ? AUDIO_OUTPUT_SYNCHRONOUS : AUDIO_OUTPUT_PLAYBACK;
+    // Without DONT_EXIT a missing voice data folder would end the whole program. With it, a
+    // failed start answers 0 instead of the sample rate, and an engine started that way blocks
+    // for ever in its first espeak_Synth. The library stays loaded even then: the start may
+    // have left an audio thread running in it.
+    if (exports.initialize(output, 0, nullptr, espeakINITIALIZE_DONT_EXIT) <= 0) {
+        throw ESpeakLibraryError("eSpeak NG could not start (is espeak-ng-data installed?)");
     }
     if (sink) {
         sample_sink() = std::move(sink);

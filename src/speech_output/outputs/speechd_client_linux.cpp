@@ -71,9 +71,11 @@ struct CallbackRegistry {
     std::map<std::size_t, Registration> callbacks;
 };
 
+// Made once and never destroyed: libspeechd's event threads outlive the objects that exit
+// destroys, and an event that comes in during exit must still find a live registry.
 CallbackRegistry& registry() {
-    static CallbackRegistry instance;
-    return instance;
+    static CallbackRegistry* const instance = new CallbackRegistry;
+    return *instance;
 }
 
 CallbackType callback_type(SPDNotificationType state) {
