@@ -16,19 +16,24 @@ std::string encode_file_text(std::string_view text, const TextFileFormat& format
 }
 
 std::string decode_file_text(std::string_view bytes, const TextCodec& codec) {
-    const std::string decoded = codec.decode(bytes);
+    std::string decoded = codec.decode(bytes);
+    std::size_t line_end = decoded.find('\r');
+    if (line_end == std::string::npos) {
+        return decoded;
+    }
+    // CR LF and a lone CR both become LF; the text between them is copied in runs.
     std::string text;
     text.reserve(decoded.size());
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        if (decoded[i] != '\r') {
-            text += decoded[i];
-            continue;
-        }
+    std::size_t start = 0;
+    for (; line_end != std::string::npos; line_end = decoded.find('\r', start)) {
+        text.append(decoded, start, line_end - start);
         text += '\n';
-        if (i + 1 < decoded.size() && decoded[i + 1] == '\n') {
-            ++i;
+        start = line_end + 1;
+        if (start < decoded.size() && decoded[start] == '\n') {
+            ++start;
         }
     }
+    text.append(decoded, start);
     return text;
 }
 

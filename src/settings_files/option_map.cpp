@@ -1,24 +1,81 @@
 #include "settings_files/option_map.h"
 
+#include <functional>
+
+#include "settings_files/mixed_hash.h"
+
 namespace settings_files {
 
+namespace {
+
+std::size_t name_hash_of(std::string_view name) {
+    return mixed_hash(std::hash<std::string_view>{}(name));
+}
+
+}  // namespace
+
+std::size_t OptionMap::slot_of(std::string_view name, std::size_t name_hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = name_hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& held = slots_[slot];
+        if (held.entry == 0 ||
+            (held.name_hash == static_cast<std::uint32_t>(name_hash) && entries_[held.entry - 1].first == name)) {
+            return slot;
+        }
+    }
+}
+
+void OptionMap::rehash(std::size_t slot_count) {
+    std::vector<Slot> slots(slot_count);
+    const std::size_t mask = slot_count - 1;
+    for (const Slot& held : slots_) {
+        if (held.entry == 0) {
+            continue;
+        }
+        std::size_t slot = held.name_hash & mask;
+        while (slots[slot].entry != 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = held;
+    }
+    slots_ = std::move(slots);
+}
+
+void OptionMap::reserve(std::size_t count) {
+    entries_.reserve(count);
+    std::size_t slot_count = slots_.empty() ? 16 : slots_.size();
+    while (slot_count < count * 2) {
+        slot_count *= 2;
+    }
+    if (slot_count > slots_.size()) {
+        rehash(slot_count);
+    }
+}
+
 void OptionMap::set(std::string name, Value value) {
-    const auto [position, added] = positions_.try_emplace(name, entries_.size());
-    if (!added) {
-        entries_[position->second].second = std::move(value);
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+        rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    }
+    const std::size_t name_hash = name_hash_of(name);
+    const std::size_t slot = slot_of(name, name_hash);
+    if (slots_[slot].entry != 0) {
+        entries_[slots_[slot].entry - 1].second = std::move(value);
         return;
     }
     entries_.emplace_back(std::move(name), std::move(value));
+    slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(name_hash)};
 }
 
 const Value* OptionMap::find(std::string_view name) const {
-    const auto position = positions_.find(std::string(name));
-    return position == positions_.end() ? nullptr : &entries_[position->second].second;
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::size_t held = slots_[slot_of(name, name_hash_of(name))].entry;
+    return held == 0 ? nullptr : &entries_[held - 1].second;
 }
 
 Value* OptionMap::find(std::string_view name) {
-    const auto position = positions_.find(std::string(name));
-    return position == positions_.end() ? nullptr : &entries_[position->second].second;
+    return const_cast<Value*>(std::as_const(*this).find(name));
 }
 
 bool OptionMap::contains(std::string_view name) const {

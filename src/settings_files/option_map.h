@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +21,8 @@ public:
     const Value* find(std::string_view name) const;
     Value* find(std::string_view name);
     bool contains(std::string_view name) const;
+    // Room for this many options without growing.
+    void reserve(std::size_t count);
 
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
@@ -32,8 +34,21 @@ public:
     }
 
 private:
+    // Open addressing over entries_: a slot holds an entry's place plus one (0 when empty)
+    // and the low bits of its name's hash, so a probe seldom needs to look at the entry. A
+    // power of two in size, never more than half full. Names are not copied into it and a
+    // look-up allocates nothing.
+    struct Slot {
+        std::uint32_t entry = 0;
+        std::uint32_t name_hash = 0;
+    };
+
+    // The slot of a name's entry, or of the empty slot where it would go.
+    std::size_t slot_of(std::string_view name, std::size_t name_hash) const;
+    void rehash(std::size_t slot_count);
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> positions_;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace settings_files

@@ -1,5 +1,7 @@
 #include "settings_files/settings_text.h"
 
+#include <algorithm>
+
 #include "common/error.h"
 #include "common/repr.h"
 #include "settings_files/text_whitespace.h"
@@ -25,6 +27,10 @@ std::string render_settings_text(std::string_view header_line, const std::option
 
 OptionMap parse_settings_text(std::string_view text) {
     OptionMap settings;
+    // A line is an option only when it holds "=": sized once, the table does not grow
+    // through the file, and a file of blank or comment lines reserves nothing.
+    const auto count = [&](char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); };
+    settings.reserve(std::min(count('\n') + 1, count('=')));
     std::size_t line_start = 0;
     while (line_start < text.size()) {
         const std::size_t line_feed = text.find('\n', line_start);

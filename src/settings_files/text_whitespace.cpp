@@ -29,8 +29,16 @@ std::string_view strip_leading_white_space(std::string_view text) noexcept {
 }
 
 std::string_view strip_trailing_white_space(std::string_view text) noexcept {
-    // Walk forward, since UTF-8 is decoded from the front; remember where the last
-    // character that is not white space ends.
+    // An ASCII byte is always a character of its own, so ASCII white space comes off the
+    // end directly, and a text that ends in another ASCII character is done.
+    while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80) {
+        if (!is_white_space(static_cast<unsigned char>(text.back()))) {
+            return text;
+        }
+        text.remove_suffix(1);
+    }
+    // Past that, walk forward, since UTF-8 is decoded from the front; remember where the
+    // last character that is not white space ends.
     std::size_t kept = 0;
     std::size_t position = 0;
     while (position < text.size()) {

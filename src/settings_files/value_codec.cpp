@@ -27,20 +27,26 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 }
 
 // The bytes a text of one character per byte stands for; its UTF-8 bytes when some
-// character is past U+00FF or the text is not valid UTF-8.
-std::string tagged_bytes_of(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
+// character is past U+00FF or the text is not valid UTF-8. An ASCII text is its own bytes
+// and is not copied.
+std::string_view tagged_bytes_of(std::string_view text, std::string& storage) {
     std::size_t position = 0;
+    while (position < text.size() && static_cast<unsigned char>(text[position]) < 0x80) {
+        ++position;
+    }
+    if (position == text.size()) {
+        return text;
+    }
+    storage.assign(text.substr(0, position));
     while (position < text.size()) {
         const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
         if (!decoded.valid || decoded.code_point > 0xFF) {
-            return std::string(text);
+            return text;
         }
-        bytes += static_cast<char>(decoded.code_point);
+        storage += static_cast<char>(decoded.code_point);
         position += decoded.length;
     }
-    return bytes;
+    return storage;
 }
 
 bool reads_back_as_itself(const std::string& text, const std::string& line_text) {
@@ -74,8 +80,15 @@ std::string value_line_text(const Value& value) {
 }
 
 Value decode_value_part(std::string_view value_part) {
-    const std::string text = replace_all(value_part, line_end_marker, "\n");
-    if (std::optional<Value> decoded = try_decode_tagged_bytes(tagged_bytes_of(text))) {
+    // Most values hold no marker and are plain ASCII: they are read where they stand.
+    std::string with_line_ends;
+    std::string_view text = value_part;
+    if (value_part.find(line_end_marker) != std::string_view::npos) {
+        with_line_ends = replace_all(value_part, line_end_marker, "\n");
+        text = with_line_ends;
+    }
+    std::string bytes;
+    if (std::optional<Value> decoded = try_decode_tagged_bytes(tagged_bytes_of(text, bytes))) {
         return std::move(*decoded);
     }
     const std::string_view trimmed = strip_trailing_white_space(text);
@@ -99,7 +112,8 @@ std::string pickled_str(std::string_view bytes) {
 }
 
 Value safe_pickle_obj(std::string_view text) {
-    return decode_tagged_bytes(tagged_bytes_of(text));
+    std::string bytes;
+    return decode_tagged_bytes(tagged_bytes_of(text, bytes));
 }
 
 std::string str_(const Value& data) {

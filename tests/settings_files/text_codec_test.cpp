@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "settings_files/file_text.h"
+#include "settings_files/test_support.h"
 
 namespace {
 
@@ -45,6 +46,17 @@ TEST(TextCodecTest, Utf8IsStrictBothWays) {
     } catch (const common::ValueError& error) {
         EXPECT_STREQ(error.what(), "'utf-8' codec can't decode byte 0xff in position 2: invalid utf-8");
     }
+    // Long ASCII runs are checked a word at a time: a bad byte after them is still found.
+    for (const auto& [bytes, position] : {std::pair<std::string, int>{"0123456789\xff", 10},
+                                          {"01234567\xc3", 8},
+                                          {"0123\xff" "56789abcdef", 4},
+                                          {"0123456789abcdef\xed\xa0\x80xyz", 16}}) {
+        const std::exception_ptr failure = settings_files_test::failure_of([&] { utf8_codec().decode(bytes); });
+        EXPECT_NE(settings_files_test::failure_text(failure).find("in position " + std::to_string(position)),
+                  std::string::npos)
+            << settings_files_test::failure_text(failure);
+    }
+    EXPECT_EQ(utf8_codec().decode("caf\xc3\xa9 0123456789abcdef"), "caf\u00e9 0123456789abcdef");
     EXPECT_THROW(utf8_codec().decode("\xed\xa0\x80"), common::ValueError);  // an encoded surrogate
     EXPECT_THROW(utf8_codec().encode("\xc3"), common::ValueError);
 }
