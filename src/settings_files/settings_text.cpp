@@ -9,6 +9,20 @@
 
 namespace settings_files {
 
+namespace {
+
+// Hops from one to the next with the library's search, which is many times faster than a
+// byte-by-byte count when they are a line apart.
+std::size_t count_of(std::string_view text, char wanted) {
+    std::size_t count = 0;
+    for (std::size_t found = text.find(wanted); found != std::string_view::npos; found = text.find(wanted, found + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::string render_settings_text(std::string_view header_line, const std::optional<std::string>& comment_block,
                                  const OptionMap& settings) {
     std::string text(header_line);
@@ -29,8 +43,7 @@ OptionMap parse_settings_text(std::string_view text) {
     OptionMap settings;
     // A line is an option only when it holds "=": sized once, the table does not grow
     // through the file, and a file of blank or comment lines reserves nothing.
-    const auto count = [&](char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); };
-    settings.reserve(std::min(count('\n') + 1, count('=')));
+    settings.reserve(std::min(count_of(text, '\n') + 1, count_of(text, '=')));
     std::size_t line_start = 0;
     while (line_start < text.size()) {
         const std::size_t line_feed = text.find('\n', line_start);
