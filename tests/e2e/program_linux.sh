@@ -207,6 +207,44 @@ no_battery)
     ! grep -q 'opening file' "$gst_log" || fail "a sound was played"
     expect_said "No system battery detected. Exiting program."
     ;;
+speech_daemon_killed)
+    # eSpeak plays through ALSA's default device, here a file of its samples.
+    printf '</usr/share/alsa/alsa.conf>\npcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' \
+        "$work/espeak.raw" >"$work/alsa.conf"
+    export ALSA_CONFIG_PATH="$work/alsa.conf" PULSE_SERVER="unix:$work/no-pulse"
+    espeak_spoke() {
+        [ -s "$work/espeak.raw" ]
+    }
+    played_count_since() {
+        tail -n +"$(($1 + 1))" "$gst_log" | grep -c "opening file $run/$2\$" || true
+    }
+    printf '# Configuration\ncharge_monitor=on\n' >"$run/opts.ini"
+    fake_battery 40
+    fake_charger 1
+    start_program
+    wait_until_running plugin.wav
+    set_capacity 50
+    expect_said "Battery half charged."
+    kill -KILL "$(cat "$work/speech/speechd.pid")"
+    mark=$(log_mark)
+    set_capacity 75
+    expect_played "$mark" nearfullcharge.wav
+    wait_for 10 espeak_spoke || fail "eSpeak did not take over from the killed daemon"
+    sleep 3
+    # GStreamer writes a few lines for each sound it opens: halfcharge.wav was played once.
+    once=$(played_count_since 0 halfcharge.wav)
+    plays=$(played_count_since "$mark" nearfullcharge.wav)
+    [ "$once" -gt 0 ] && [ "$plays" -le $((2 * once)) ] ||
+        fail "nearfullcharge.wav was played more than twice ($plays lines, $once for one play)"
+    ! said "Battery 3 quarters charged." || fail "the killed daemon spoke"
+    # The program tried to reconnect more than a few seconds ago: the next mark finds the
+    # daemon back.
+    "$here/../support/speechd-capture" start "$work/speech" >/dev/null
+    set_capacity 100
+    expect_said "Battery fully charged!"
+    press shift+super+q
+    expect_exit_status 10 0
+    ;;
 opts_ini_folder)
     mkdir "$run/opts.ini"
     fake_battery 40
