@@ -81,6 +81,8 @@ TEST_P(SysfsReader, ReadsTheSuppliesOfTheFolder) {
 
 const Supply ac_online{"AC", {{"type", "Mains"}, {"online", "1"}}};
 const Supply ac_offline{"AC", {{"type", "Mains"}, {"online", "0"}}};
+const std::vector<std::pair<std::string, std::string>> huge_battery = {
+    {"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SysfsReader,
@@ -151,9 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                    BatteryReading{255, false}},
         // Added up in 64 bits the full figures would wrap round to less than the charge: 100 %.
         ReaderCase{"FiguresTooLargeToAddUpAreUnknown",
-                   {{"BAT0", {{"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}}},
-                    {"BAT1", {{"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}}},
-                    {"BAT2", {{"type", "Battery"}, {"energy_now", "3000000000000000000"}, {"energy_full", "9000000000000000000"}}}},
+                   {{"BAT0", huge_battery}, {"BAT1", huge_battery}, {"BAT2", huge_battery}},
                    BatteryReading{255, false}},
         ReaderCase{"UsbOnlineIsMains",
                    {{"BAT0", {{"type", "Battery"}, {"capacity", "50"}}},

@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "common/error.h"
@@ -22,13 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform_support_test::ScopedEnvironment;
 
+// An empty folder of this process's own below the temporary folder.
+fs::path fresh_folder(const std::string& prefix) {
+    const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
 // A folder on PATH holding stand-in openers that write their arguments, one a line, to a file.
 class FakeOpeners : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("brenvik-openers-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = fresh_folder("brenvik-openers-");
         for (const char* opener : {"xdg-open", "open"}) {
             const fs::path script = folder_ / opener;
             std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
@@ -89,11 +95,7 @@ TEST(HomeFolderTest, HomeVariableFirstThenTheAccount) {
 // making: the probe is copied there, and the rule must pass over the run time's launcher.
 class MacOsBundleFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("brenvik-bundle-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = fresh_folder("brenvik-bundle-"); }
     void TearDown() override { fs::remove_all(folder_); }
 
     // Runs the probe copied into the folder under `name`; answers the line it prints.
