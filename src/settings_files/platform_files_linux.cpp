@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/error.h"
@@ -97,17 +98,18 @@ public:
     explicit LinuxPendingFile(const std::string& target)
         : shown_path_(target), target_(resolved_target(target)) {
         check_replaceable(target_, shown_path_);
+        // A file without a name until commit: a kill while it is written leaves nothing behind.
         const std::string folder = folder_part(target_);
-        const std::string stem = folder + "." + name_part(target_) + ".tmp" + std::to_string(getpid()) + "-";
-        for (int attempt = 0;; ++attempt) {
-            temporary_ = stem + std::to_string(attempt);
-            descriptor_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (descriptor_ >= 0) {
-                break;
-            }
-            if (errno != EEXIST || attempt == 99) {
+        descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (descriptor_ < 0) {
+            // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
+            if (errno != EOPNOTSUPP && errno != EISDIR) {
                 throw_os_error(errno, shown_path_);
             }
+            name_temporary([this](const std::string& name) {
+                descriptor_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                return descriptor_ >= 0;
+            });
         }
         struct stat old_status {};
         if (stat(target_.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode)) {
@@ -119,7 +121,7 @@ public:
         if (descriptor_ >= 0) {
             close(descriptor_);
         }
-        if (!committed_) {
+        if (!committed_ && !temporary_.empty()) {
             unlink(temporary_.c_str());
         }
     }
@@ -144,6 +146,13 @@ public:
         if (fsync(descriptor_) != 0) {
             throw_os_error(errno, shown_path_);
         }
+        if (temporary_.empty()) {
+            // The name lives only from here to the rename below.
+            const std::string open_file = "/proc/self/fd/" + std::to_string(descriptor_);
+            name_temporary([&open_file](const std::string& name) {
+                return linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            });
+        }
         const int descriptor = descriptor_;
         descriptor_ = -1;
         if (close(descriptor) != 0) {
@@ -157,9 +166,26 @@ public:
     }
 
 private:
+    // Gives the temporary file the first free name beside the target; `make` answers whether
+    // it made the file under the name, and leaves errno set when not.
+    void name_temporary(const std::function<bool(const std::string&)>& make) {
+        const std::string stem =
+            folder_part(target_) + "." + name_part(target_) + ".tmp" + std::to_string(getpid()) + "-";
+        for (int attempt = 0;; ++attempt) {
+            const std::string name = stem + std::to_string(attempt);
+            if (make(name)) {
+                temporary_ = name;
+                return;
+            }
+            if (errno != EEXIST || attempt == 99) {
+                throw_os_error(errno, shown_path_);
+            }
+        }
+    }
+
     std::string shown_path_;
     std::string target_;
-    std::string temporary_;
+    std::string temporary_;  // empty while the file has no name
     int descriptor_ = -1;
     bool committed_ = false;
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "settings_files/file_system.h"
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
@@ -139,6 +140,17 @@ TEST_F(SaveTargetTest, RootStillWritesAReadOnlyFile) {
     EXPECT_EQ(read_bytes(path_), "# Configuration\ncharge_monitor=on\n");
     EXPECT_EQ(mode_of(path_) & 07777, 0444u) << "the mode is kept";
     expect_no_temporary_file({"opts.ini"});
+}
+
+// A kill at any moment of the writing must leave the folder as it was.
+TEST_F(SaveTargetTest, WhileASaveWritesTheFolderHoldsOnlyTheOldFile) {
+    const auto pending = settings_files::real_file_system().create_beside(path_);
+    pending->write("# Configuration\ncharge_monitor=on\n");
+    expect_no_temporary_file({"opts.ini"});
+    EXPECT_EQ(read_bytes(path_), old_bytes_);
+    pending->commit();
+    expect_no_temporary_file({"opts.ini"});
+    EXPECT_EQ(read_bytes(path_), "# Configuration\ncharge_monitor=on\n");
 }
 
 TEST_F(SaveTargetTest, WhatIsNoRegularFileIsNeverReplaced) {
