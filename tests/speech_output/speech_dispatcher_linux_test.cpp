@@ -28,7 +28,6 @@ using speech_output::outputs::SpeechDispatcher;
 using speech_output::outputs::SSIPCommunicationError;
 using speech_output_test::RecordingSpeechd;
 using speech_output_test::SpeechdCapture;
-using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
