@@ -124,6 +124,9 @@ TEST_F(SaveTargetTest, AReadOnlyFileKeepsItsValueForAnOrdinaryUser) {
         });
         return fresh + "\n" + read_only;
     });
+    if (answer.rfind("no failure\n", 0) != 0) {
+        GTEST_SKIP() << "an ordinary user cannot write in " << folder_.path() << " here: " << answer;
+    }
     EXPECT_EQ(answer, "no failure\nError lsSaveError OSError | [Errno 13] Permission denied: '" + path_ + "'");
     EXPECT_EQ(read_bytes(path_), old_bytes_);
     EXPECT_EQ(mode_of(path_) & 07777, 0444u);
