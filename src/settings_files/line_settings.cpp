@@ -1,5 +1,6 @@
 #include "settings_files/line_settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -32,6 +33,26 @@ std::optional<LineSettings::Header> kept_if_not_empty(std::optional<LineSettings
     }
     const bool empty = std::visit([](const auto& held) { return held.empty(); }, *header);
     return empty ? std::nullopt : std::move(header);
+}
+
+// Why a name without "=" cannot be an option, or null when it can. Only the space character
+// makes a name blank; a tab is a name.
+const char* blank_or_split_name_message(std::string_view name) {
+    if (name.find_first_not_of(' ') == std::string_view::npos) {
+        return empty_option_message;
+    }
+    // A plain scan: find_first_of would search its two characters once per character here.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        return line_end_message;
+    }
+    return nullptr;
+}
+
+// True when set() would store this option exactly as it stands, so a whole mapping of such
+// options can become an empty store's settings at once.
+bool stored_as_is(const OptionMap::Entry& option) {
+    return !option.second.is_null() && option.first.find('=') == std::string::npos &&
+           blank_or_split_name_message(option.first) == nullptr;
 }
 
 std::string kind_message(const char* format, const Value& value) {
@@ -140,12 +161,8 @@ bool LineSettings::set_text_option(std::string_view soption, Value value) {
         value = Value("");
     }
     try {
-        // Only the space character makes a name blank; a tab is a name.
-        if (soption.find_first_not_of(' ') == std::string_view::npos) {
-            throw lsSetError(empty_option_message);
-        }
-        if (soption.find_first_of("\r\n") != std::string_view::npos) {
-            throw lsSetError(line_end_message);
+        if (const char* refusal = blank_or_split_name_message(soption)) {
+            throw lsSetError(refusal);
         }
         try {
             settings.set(std::string(soption), std::move(value));
@@ -224,8 +241,19 @@ bool LineSettings::load_file(std::optional<std::string> sfile) {
     if (!files_->is_regular_file(*configfile)) {
         return false;
     }
-    for (const auto& [option, value] : read_file_noset()) {
-        set(std::string_view(option), value);
+    OptionMap read = read_file_noset();
+    // The usual start: nothing held yet and every option fit to keep. The table the reader
+    // built is taken whole instead of being filled again option by option.
+    if (settings.empty() && std::all_of(read.begin(), read.end(), stored_as_is)) {
+        settings = std::move(read);
+        return true;
+    }
+    // Otherwise set() decides each one in file order, so the options before a refused name
+    // stay set; they are moved in, and room for them all is made once.
+    std::vector<OptionMap::Entry> entries = std::move(read).take_entries();
+    settings.reserve(settings.size() + entries.size());
+    for (auto& [option, value] : entries) {
+        set(std::string_view(option), std::move(value));
     }
     return true;
 }

@@ -66,6 +66,11 @@ void OptionMap::set(std::string name, Value value) {
     slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(name_hash)};
 }
 
+std::vector<OptionMap::Entry> OptionMap::take_entries() && noexcept {
+    slots_.clear();
+    return std::move(entries_);
+}
+
 const Value* OptionMap::find(std::string_view name) const {
     if (slots_.empty()) {
         return nullptr;

@@ -23,6 +23,8 @@ public:
     bool contains(std::string_view name) const;
     // Room for this many options without growing.
     void reserve(std::size_t count);
+    // The entries in order, moved out; the map is left empty.
+    std::vector<Entry> take_entries() && noexcept;
 
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }

@@ -265,6 +265,10 @@ TEST(LineSettingsTest, LoadingMergesAndNeverClears) {
     write_bytes(other, native_lines("n=N.\n"));
     EXPECT_TRUE(store.load_file());
     EXPECT_EQ(store.get("n"), Value(""));
+    // So it is in a store built on the file, which starts with nothing to merge into.
+    const LineSettings fresh(other);
+    ASSERT_TRUE(fresh.settings.contains("n"));
+    EXPECT_EQ(*fresh.settings.find("n"), Value(""));
 }
 
 TEST(LineSettingsTest, ALineWithAnEmptyNameStopsLoadingThere) {
