@@ -52,18 +52,30 @@ void OptionMap::reserve(std::size_t count) {
     }
 }
 
+OptionMap::HashedName OptionMap::hashed_name(std::string name) const {
+    const std::size_t name_hash = name_hash_of(name);
+    if (!slots_.empty()) {
+        __builtin_prefetch(&slots_[name_hash & (slots_.size() - 1)]);
+    }
+    return HashedName(std::move(name), name_hash);
+}
+
 void OptionMap::set(std::string name, Value value) {
+    const std::size_t name_hash = name_hash_of(name);
+    set(HashedName(std::move(name), name_hash), std::move(value));
+}
+
+void OptionMap::set(HashedName name, Value&& value) {
     if ((entries_.size() + 1) * 2 > slots_.size()) {
         rehash(slots_.empty() ? 16 : slots_.size() * 2);
     }
-    const std::size_t name_hash = name_hash_of(name);
-    const std::size_t slot = slot_of(name, name_hash);
+    const std::size_t slot = slot_of(name.name_, name.hash_);
     if (slots_[slot].entry != 0) {
         entries_[slots_[slot].entry - 1].second = std::move(value);
         return;
     }
-    entries_.emplace_back(std::move(name), std::move(value));
-    slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(name_hash)};
+    entries_.emplace_back(std::move(name.name_), std::move(value));
+    slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(name.hash_)};
 }
 
 std::vector<OptionMap::Entry> OptionMap::take_entries() && noexcept {

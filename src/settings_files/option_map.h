@@ -16,8 +16,21 @@ class OptionMap {
 public:
     using Entry = std::pair<std::string, Value>;
 
+    // A name with its hash worked out, made by hashed_name().
+    class HashedName {
+        friend class OptionMap;
+        HashedName(std::string name, std::size_t hash) : name_(std::move(name)), hash_(hash) {}
+
+        std::string name_;
+        std::size_t hash_;
+    };
+
     // A name already present keeps its place and takes the new value.
     void set(std::string name, Value value);
+    void set(HashedName name, Value&& value);
+    // Hashes a name and starts bringing its slot into the cache: a reader that makes the value
+    // between this and set() finds the slot at hand instead of waiting on memory for it.
+    HashedName hashed_name(std::string name) const;
     const Value* find(std::string_view name) const;
     Value* find(std::string_view name);
     bool contains(std::string_view name) const;

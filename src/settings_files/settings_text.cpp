@@ -58,7 +58,11 @@ OptionMap parse_settings_text(std::string_view text) {
         if (equals == std::string_view::npos) {
             continue;
         }
-        settings.set(std::string(line.substr(0, equals)), decode_value_part(line.substr(equals + 1)));
+        // The name's slot is fetched while the value is decoded: in a large file the table
+        // is far out of cache, and waiting for it once per line is the dearest step here.
+        OptionMap::HashedName name = settings.hashed_name(std::string(line.substr(0, equals)));
+        Value value = decode_value_part(line.substr(equals + 1));
+        settings.set(std::move(name), std::move(value));
     }
     return settings;
 }

@@ -1,11 +1,14 @@
 // How long loading a large settings file takes beside reading its bytes: both are measured
 // in one run on the same file, and the ratio is printed at the end.
 //   settings_files_load_benchmark [Google Benchmark options]
+// On a busy machine, repeat the runs in mixed order; the ratio is then one of medians:
+//   settings_files_load_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -97,7 +100,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    times_[name] = run.GetAdjustedRealTime();
+                    medians_.insert(name);
+                }
+            } else if (!medians_.contains(name)) {
+                times_[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -110,14 +121,17 @@ public:
         for (const char* name : {"read_options", "load_store"}) {
             const auto other = times_.find(name);
             if (other != times_.end()) {
-                std::printf("%s of %d options takes %.1f times reading their bytes\n", name, option_count,
-                            other->second / read->second);
+                std::printf("%s of %d options takes %.1f times reading their bytes%s\n", name, option_count,
+                            other->second / read->second,
+                            medians_.contains(name) && medians_.contains("read_bytes") ? " (medians)" : "");
             }
         }
     }
 
 private:
+    // Each benchmark's time: the median of its repetitions once that is known, else its run.
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
