@@ -1,9 +1,9 @@
 #include <cstdint>
-#include <cstring>
 
 #include "common/error.h"
 #include "common/format.h"
 #include "common/utf8_decoder.h"
+#include "settings_files/ascii_run.h"
 #include "settings_files/text_codec.h"
 
 namespace settings_files {
@@ -14,18 +14,9 @@ namespace {
 std::size_t first_malformed_byte(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
-        // Most settings files are ASCII: eight bytes at a time while no byte has its top bit.
-        std::uint64_t eight = 0;
-        if (text.size() - position >= sizeof eight) {
-            std::memcpy(&eight, text.data() + position, sizeof eight);
-            if ((eight & 0x8080808080808080ULL) == 0) {
-                position += sizeof eight;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(text[position]) < 0x80) {
-            ++position;
-            continue;
+        position = ascii_run_end(text, position);
+        if (position == text.size()) {
+            break;
         }
         const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
         if (!decoded.valid) {

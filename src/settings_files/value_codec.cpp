@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/utf8_decoder.h"
+#include "settings_files/ascii_run.h"
 #include "settings_files/date_time.h"
 #include "settings_files/tagged_form.h"
 #include "settings_files/text_whitespace.h"
@@ -30,10 +31,7 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 // character is past U+00FF or the text is not valid UTF-8. An ASCII text is its own bytes
 // and is not copied.
 std::string_view tagged_bytes_of(std::string_view text, std::string& storage) {
-    std::size_t position = 0;
-    while (position < text.size() && static_cast<unsigned char>(text[position]) < 0x80) {
-        ++position;
-    }
+    std::size_t position = ascii_run_end(text);
     if (position == text.size()) {
         return text;
     }
