@@ -107,6 +107,19 @@ public:
         : bytes_(bytes), build_budget_(std::max(min_build_budget, bytes.size() * 8)) {}
 
     std::optional<Value> read() {
+        // A lone number or truth value ("I5\n.", "F0.25\n.") is most of what is tagged in a
+        // settings file: its line is read where it stands, with no stack to fill.
+        if (bytes_.size() >= 3 && (bytes_[0] == 'I' || bytes_[0] == 'L' || bytes_[0] == 'F')) {
+            const std::size_t line_end = bytes_.find('\n', 1);
+            if (line_end != std::string_view::npos && line_end + 1 < bytes_.size() && bytes_[line_end + 1] == '.') {
+                Item item;
+                Value result;
+                if (!number_item(bytes_[0], bytes_.substr(1, line_end - 1), item) || !build(item, 0, result)) {
+                    return std::nullopt;
+                }
+                return result;
+            }
+        }
         while (position_ < bytes_.size()) {
             const char opcode = bytes_[position_++];
             if (opcode == '.') {
@@ -162,11 +175,9 @@ private:
                 stack_.emplace_back();
                 return true;
             case 'I':
-                return read_int();
             case 'L':
-                return read_long();
             case 'F':
-                return read_float();
+                return read_number(opcode);
             case 'V':
                 return read_text(unescape_unicode_line, "invalid \\u escape in a text");
             case 'S':
@@ -243,48 +254,45 @@ private:
         return containers_.size() - 1;
     }
 
-    bool read_int() {
-        std::string_view argument;
-        if (!read_line(argument)) {
-            return false;
+    // What the line after an I (int or truth value), L (long) or F (float) stands for.
+    bool number_item(char opcode, std::string_view argument, Item& item) {
+        std::int64_t integer = 0;
+        double real = 0;
+        switch (opcode) {
+            case 'I':
+                if (argument == "01" || argument == "00") {
+                    item = argument == "01";
+                } else if (parse_decimal(argument, integer)) {
+                    item = integer;
+                } else {
+                    return fail("invalid literal for int()");
+                }
+                return true;
+            case 'L':
+                if (!argument.empty() && argument.back() == 'L') {
+                    argument.remove_suffix(1);
+                }
+                if (!parse_decimal(argument, integer)) {
+                    return fail("invalid or out-of-range literal for a long");
+                }
+                item = integer;
+                return true;
+            default:
+                if (!parse_real(argument, real)) {
+                    return fail("could not convert string to float");
+                }
+                item = real;
+                return true;
         }
-        std::int64_t number = 0;
-        if (argument == "01" || argument == "00") {
-            stack_.emplace_back(argument == "01");
-        } else if (parse_decimal(argument, number)) {
-            stack_.emplace_back(number);
-        } else {
-            return fail("invalid literal for int()");
-        }
-        return true;
     }
 
-    bool read_long() {
+    bool read_number(char opcode) {
         std::string_view argument;
-        if (!read_line(argument)) {
+        Item item;
+        if (!read_line(argument) || !number_item(opcode, argument, item)) {
             return false;
         }
-        if (!argument.empty() && argument.back() == 'L') {
-            argument.remove_suffix(1);
-        }
-        std::int64_t number = 0;
-        if (!parse_decimal(argument, number)) {
-            return fail("invalid or out-of-range literal for a long");
-        }
-        stack_.emplace_back(number);
-        return true;
-    }
-
-    bool read_float() {
-        std::string_view argument;
-        double number = 0;
-        if (!read_line(argument)) {
-            return false;
-        }
-        if (!parse_real(argument, number)) {
-            return fail("could not convert string to float");
-        }
-        stack_.emplace_back(number);
+        stack_.push_back(item);
         return true;
     }
 
