@@ -18,6 +18,11 @@ bool is_white_space(char32_t code_point) noexcept {
 
 std::string_view strip_leading_white_space(std::string_view text) noexcept {
     std::size_t position = 0;
+    // Nearly every line starts with an ASCII character that is not white space: done at once.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80 &&
+        !is_white_space(static_cast<unsigned char>(text[0]))) {
+        return text;
+    }
     while (position < text.size()) {
         const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
         if (!decoded.valid || !is_white_space(decoded.code_point)) {

@@ -85,9 +85,13 @@ Value decode_value_part(std::string_view value_part) {
         with_line_ends = replace_all(value_part, line_end_marker, "\n");
         text = with_line_ends;
     }
+    // A tagged form ends at its stop code, ".", and no character but "." gives that byte:
+    // a text without one is plain, and is not scanned or handed to the tagged reader at all.
     std::string bytes;
-    if (std::optional<Value> decoded = try_decode_tagged_bytes(tagged_bytes_of(text, bytes))) {
-        return std::move(*decoded);
+    if (text.find('.') != std::string_view::npos) {
+        if (std::optional<Value> decoded = try_decode_tagged_bytes(tagged_bytes_of(text, bytes))) {
+            return std::move(*decoded);
+        }
     }
     const std::string_view trimmed = strip_trailing_white_space(text);
     if (const std::optional<DateTime> date_time = parse_iso8601(trimmed)) {
