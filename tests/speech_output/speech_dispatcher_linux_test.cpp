@@ -110,9 +110,10 @@ TEST(SpeechDispatcherLinuxTest, ALostConnectionIsOpenedAgainAndSpeechGoesOn) {
     daemon.stop();
     daemon.start();
     EXPECT_NO_THROW(dispatcher.speak("Battery 3 quarters charged."));
+    // Heard before the cancel below: a cancel that overtook it would drop the text unspoken.
+    EXPECT_THAT(daemon.wait_for(2), ElementsAre("Battery half charged.", "Battery 3 quarters charged."));
     EXPECT_NO_THROW(dispatcher.silence());
     EXPECT_TRUE(dispatcher.is_active());
-    EXPECT_THAT(daemon.wait_for(2), ElementsAre("Battery half charged.", "Battery 3 quarters charged."));
     const std::vector<std::string> requests = speechd->requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "open"), 2);
 }
