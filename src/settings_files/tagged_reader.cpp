@@ -80,24 +80,6 @@ bool parse_real(std::string_view text, double& number) {
     return parsed.ec == std::errc{} && parsed.ptr == text.data() + text.size();
 }
 
-// Why a key has no hash, in Value::hash's words; null when it has one.
-const char* unhashable_reason(const Value& key) {
-    if (key.is(Kind::list)) {
-        return "unhashable type: 'list'";
-    }
-    if (key.is(Kind::map)) {
-        return "unhashable type: 'dict'";
-    }
-    if (key.is(Kind::tuple)) {
-        for (const Value& item : key.as_tuple().items) {
-            if (const char* reason = unhashable_reason(item)) {
-                return reason;
-            }
-        }
-    }
-    return nullptr;
-}
-
 // Most option values are plain texts that fail at their first byte, so a failure is a
 // returned false with its reason kept, not an exception: only decode_tagged_bytes, which
 // must say why, turns it into one.
@@ -409,7 +391,7 @@ private:
             return false;
         }
         cost = budget_before - build_budget_;
-        if (const char* reason = unhashable_reason(key)) {
+        if (const char* reason = key.unhashable_reason()) {
             return fail(reason);
         }
         return true;

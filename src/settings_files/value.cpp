@@ -265,7 +265,7 @@ std::size_t Value::hash() const {
                 return combine(combine(integer_hash(date.year), integer_hash(date.month)), integer_hash(date.day));
             },
             [](const DateTime& date_time) -> std::size_t { return integer_hash(timeline_microseconds(date_time)); },
-            [](const List&) -> std::size_t { throw common::TypeError("unhashable type: 'list'"); },
+            [this](const List&) -> std::size_t { throw common::TypeError(unhashable_reason()); },
             [](const Tuple& tuple) -> std::size_t {
                 std::size_t seed = tuple.items.size();
                 for (const Value& item : tuple.items) {
@@ -273,9 +273,26 @@ std::size_t Value::hash() const {
                 }
                 return seed;
             },
-            [](const Map&) -> std::size_t { throw common::TypeError("unhashable type: 'dict'"); },
+            [this](const Map&) -> std::size_t { throw common::TypeError(unhashable_reason()); },
         },
         data_);
+}
+
+const char* Value::unhashable_reason() const noexcept {
+    if (is(Kind::list)) {
+        return "unhashable type: 'list'";
+    }
+    if (is(Kind::map)) {
+        return "unhashable type: 'dict'";
+    }
+    if (is(Kind::tuple)) {
+        for (const Value& item : as_tuple().items) {
+            if (const char* reason = item.unhashable_reason()) {
+                return reason;
+            }
+        }
+    }
+    return nullptr;
 }
 
 bool operator==(const Value& left, const Value& right) noexcept {

@@ -106,7 +106,11 @@ public:
 
     // False for null, empty text, zero, false and empty containers; true otherwise.
     bool truth() const noexcept;
+    // common::TypeError with unhashable_reason() for a value that has no hash.
     std::size_t hash() const;
+    // Why this value has no hash ("unhashable type: 'list'"), or null when it has one: a list
+    // or a map, or a tuple that holds one.
+    const char* unhashable_reason() const noexcept;
     // The ordinary text form: a text unchanged, a number in its digits, True, None,
     // containers in their printable form.
     std::string str() const;
