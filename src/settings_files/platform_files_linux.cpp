@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/error.h"
@@ -63,11 +64,12 @@ std::string resolved_target(const std::string& target) {
 // Only a regular file or a missing name may be replaced: a FIFO, a device or a socket would
 // be swapped for a regular file. A regular file that this user could not open for writing
 // stays as it is, with the failure that opening it would give (root may write a read-only
-// file, as the system allows it).
-void check_replaceable(const std::string& target, const std::string& shown_path) {
+// file, as the system allows it). Answers the file's permission bits, for the file that takes
+// its place; nothing for a missing name.
+std::optional<mode_t> check_replaceable(const std::string& target, const std::string& shown_path) {
     struct stat status {};
     if (lstat(target.c_str(), &status) != 0) {
-        return;  // missing, or unreachable: creating the temporary file reports it
+        return std::nullopt;  // missing, or unreachable: creating the temporary file reports it
     }
     if (S_ISDIR(status.st_mode)) {
         throw_os_error(EISDIR, shown_path);
@@ -80,9 +82,10 @@ void check_replaceable(const std::string& target, const std::string& shown_path)
         if (errno != ENOENT) {
             throw_os_error(errno, shown_path);
         }
-        return;
+        return std::nullopt;
     }
     close(descriptor);
+    return status.st_mode & 07777;
 }
 
 void sync_folder(const std::string& folder) {
@@ -97,7 +100,7 @@ class LinuxPendingFile final : public PendingFile {
 public:
     explicit LinuxPendingFile(const std::string& target)
         : shown_path_(target), target_(resolved_target(target)) {
-        check_replaceable(target_, shown_path_);
+        const std::optional<mode_t> old_mode = check_replaceable(target_, shown_path_);
         // A file without a name until commit: a kill while it is written leaves nothing behind.
         const std::string folder = folder_part(target_);
         descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -111,9 +114,8 @@ public:
                 return descriptor_ >= 0;
             });
         }
-        struct stat old_status {};
-        if (stat(target_.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode)) {
-            fchmod(descriptor_, old_status.st_mode & 07777);
+        if (old_mode) {
+            fchmod(descriptor_, *old_mode);
         }
     }
 
