@@ -23,41 +23,15 @@ public:
     std::int32_t call(std::string_view export_name, const std::vector<ClientArg>& arguments) override {
         void* address = address_of(export_name);
         const auto declared = declared_.find(std::string(export_name));
-        const std::vector<ArgType> no_types;
-        const std::vector<ArgType>& types = declared != declared_.end() ? declared->second : no_types;
-        if (arguments.size() < types.size()) {
-            throw common::TypeError(common::format_printf("this function takes at least %zu arguments (%zu given)",
-                                                          types.size(), arguments.size()));
-        }
-        // Only the C convention lets the caller pass more than was declared.
-        if (declared != declared_.end() && arguments.size() > types.size() && !cdll_) {
-            throw common::TypeError(common::format_printf("this function takes %zu arguments (%zu given)",
-                                                          types.size(), arguments.size()));
-        }
+        check_client_arguments(declared != declared_.end() ? &declared->second : nullptr, arguments, cdll_);
         std::vector<native_library::RawArgument> raw;
-        for (std::size_t index = 0; index < arguments.size(); ++index) {
-            const ClientArg& argument = arguments[index];
-            if (index < types.size() && !fits(argument, types[index])) {
-                throw common::TypeError(common::format_printf("argument %zu: wrong type", index + 1));
-            }
+        for (const ClientArg& argument : arguments) {
             raw.push_back(to_raw(argument));
         }
         return native_library::call(address, cdll_, raw);
     }
 
 private:
-    static bool fits(const ClientArg& argument, ArgType type) {
-        switch (type) {
-        case ArgType::wide_string:
-            return std::holds_alternative<std::u16string>(argument);
-        case ArgType::byte_string:
-            return std::holds_alternative<std::string>(argument);
-        case ArgType::int32:
-            return std::holds_alternative<std::int32_t>(argument) || std::holds_alternative<bool>(argument);
-        }
-        return false;
-    }
-
     // The pointers point into `argument`, which outlives the call.
     static native_library::RawArgument to_raw(const ClientArg& argument) {
         if (const auto* number = std::get_if<std::int32_t>(&argument)) {
@@ -85,7 +59,38 @@ private:
     std::map<std::string, std::vector<ArgType>> declared_;
 };
 
+bool fits(const ClientArg& argument, ArgType type) {
+    switch (type) {
+    case ArgType::wide_string:
+        return std::holds_alternative<std::u16string>(argument);
+    case ArgType::byte_string:
+        return std::holds_alternative<std::string>(argument);
+    case ArgType::int32:
+        return std::holds_alternative<std::int32_t>(argument) || std::holds_alternative<bool>(argument);
+    }
+    return false;
+}
+
 }  // namespace
+
+void check_client_arguments(const std::vector<ArgType>* declared, const std::vector<ClientArg>& arguments, bool cdll) {
+    if (declared == nullptr) {
+        return;
+    }
+    if (arguments.size() < declared->size()) {
+        throw common::TypeError(common::format_printf("this function takes at least %zu arguments (%zu given)",
+                                                      declared->size(), arguments.size()));
+    }
+    if (arguments.size() > declared->size() && !cdll) {
+        throw common::TypeError(common::format_printf("this function takes %zu arguments (%zu given)",
+                                                      declared->size(), arguments.size()));
+    }
+    for (std::size_t index = 0; index < declared->size(); ++index) {
+        if (!fits(arguments[index], (*declared)[index])) {
+            throw common::TypeError(common::format_printf("argument %zu: wrong type", index + 1));
+        }
+    }
+}
 
 std::shared_ptr<ClientLibrary> open_client_library(const std::string& path, bool cdll) {
     std::error_code error;

@@ -52,6 +52,11 @@ public:
     virtual std::int32_t call(std::string_view export_name, const std::vector<ClientArg>& arguments = {}) = 0;
 };
 
+// The checks every call makes before an export is reached: `declared` holds the export's declared
+// parameter types, or is null when none were declared. Only the C convention lets the caller pass
+// more arguments than were declared. common::TypeError for an argument that does not fit.
+void check_client_arguments(const std::vector<ArgType>* declared, const std::vector<ClientArg>& arguments, bool cdll);
+
 // Loads the library at `path` for the C convention (cdll) or standard call; it stays loaded
 // until the process ends. ClientLibraryNotFoundError or ClientLibraryLoadError.
 std::shared_ptr<ClientLibrary> open_client_library(const std::string& path, bool cdll);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "common/platform_info.h"
 #include "common/utf.h"
@@ -31,7 +32,19 @@ bool has_dll_extension(const fs::path& path) {
            });
 }
 
+ScopedClientLibraryOpener*& active_opener() {
+    static ScopedClientLibraryOpener* opener = nullptr;
+    return opener;
+}
+
 }  // namespace
+
+ScopedClientLibraryOpener::ScopedClientLibraryOpener(Opener open)
+    : open_(std::move(open)), previous_(std::exchange(active_opener(), this)) {}
+
+ScopedClientLibraryOpener::~ScopedClientLibraryOpener() {
+    active_opener() = previous_;
+}
 
 std::string find_library_file(const std::string& libname) {
     const fs::path first =
@@ -47,6 +60,9 @@ std::string find_library_file(const std::string& libname) {
 }
 
 std::shared_ptr<ClientLibrary> load_library(const std::string& libname, bool cdll) {
+    if (const ScopedClientLibraryOpener* opener = active_opener()) {
+        return opener->open(libname, cdll);
+    }
     return open_client_library(find_library_file(libname), cdll);
 }
 

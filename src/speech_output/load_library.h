@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,23 @@ namespace speech_output {
 // file is in neither, the first is tried all the same, so the failure names it.
 // ClientLibraryNotFoundError or ClientLibraryLoadError; nothing is caught.
 std::shared_ptr<ClientLibrary> load_library(const std::string& libname, bool cdll = false);
+
+// For tests: makes load_library answer `open(libname, cdll)` while alive, in place of finding and
+// loading a file, so a back end can be built over a recording library. Nests like a scope.
+class ScopedClientLibraryOpener {
+public:
+    using Opener = std::function<std::shared_ptr<ClientLibrary>(const std::string& libname, bool cdll)>;
+    explicit ScopedClientLibraryOpener(Opener open);
+    ~ScopedClientLibraryOpener();
+    ScopedClientLibraryOpener(const ScopedClientLibraryOpener&) = delete;
+    ScopedClientLibraryOpener& operator=(const ScopedClientLibraryOpener&) = delete;
+
+    std::shared_ptr<ClientLibrary> open(const std::string& libname, bool cdll) const { return open_(libname, cdll); }
+
+private:
+    Opener open_;
+    ScopedClientLibraryOpener* previous_;
+};
 
 // The file load_library would load for `libname`, found as above.
 std::string find_library_file(const std::string& libname);

@@ -1,5 +1,6 @@
 #include "speech_output/outputs/base.h"
 
+#include "common/format.h"
 #include "common/platform_info.h"
 #include "common/repr.h"
 #include "common/runtime_errors.h"
@@ -26,6 +27,15 @@ Output::Output(const OutputSettings& settings) : settings_(settings) {
             // Only a later call of that export will fail.
         }
     }
+}
+
+ClientLibrary& Output::library() const {
+    if (!lib_) {
+        throw common::AttributeError(common::format_printf("%s has no client library in a %d-bit process",
+                                                           common::repr(settings_.name).c_str(),
+                                                           is_32bit_.value_or(false) ? 32 : 64));
+    }
+    return *lib_;
 }
 
 void Output::output(std::string_view text, const Options& options) {

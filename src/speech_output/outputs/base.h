@@ -69,6 +69,9 @@ public:
     // (null when the class names none for this bitness).
     std::optional<bool> is_32bit() const noexcept { return is_32bit_; }
     const std::shared_ptr<ClientLibrary>& lib() const noexcept { return lib_; }
+    // The client library, for a call through it; common::AttributeError when there is none (a
+    // class without a library for this process's bitness), never a null dereference.
+    ClientLibrary& library() const;
 
 protected:
     // Loads lib32 in a 32-bit process when set, else lib64 when set (whatever the bitness),

@@ -1,0 +1,29 @@
+#include "speech_output/window_functions.h"
+
+#include <utility>
+
+namespace speech_output {
+namespace {
+
+std::optional<WindowFunctions*>& active_functions() {
+    static std::optional<WindowFunctions*> functions;
+    return functions;
+}
+
+}  // namespace
+
+WindowFunctions* window_functions() {
+    if (const std::optional<WindowFunctions*>& functions = active_functions()) {
+        return *functions;
+    }
+    return native_window_functions();
+}
+
+ScopedWindowFunctions::ScopedWindowFunctions(WindowFunctions* functions)
+    : previous_(std::exchange(active_functions(), functions)) {}
+
+ScopedWindowFunctions::~ScopedWindowFunctions() {
+    active_functions() = previous_;
+}
+
+}  // namespace speech_output
