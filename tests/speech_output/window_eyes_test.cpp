@@ -1,0 +1,113 @@
+#include "speech_output/outputs/window_eyes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "native_libs/fake_com_kit.h"
+#include "platform_support/scoped_environment.h"
+#include "speech_output/recording_automation_object.h"
+#include "speech_output/recording_window_functions.h"
+
+namespace {
+
+using native_libs_test::FakeComKit;
+using speech_output::ScopedWindowFunctions;
+using speech_output::outputs::Options;
+using speech_output::outputs::OutputError;
+using speech_output::outputs::WindowEyes;
+using speech_output_test::RecordingAutomationObject;
+using speech_output_test::RecordingWindowFunctions;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class WindowEyesTest : public testing::Test {
+protected:
+    FakeComKit kit;
+    native_libs::ScopedComKit installed{kit};
+    // A retry must not reach a real wrapper cache.
+    platform_support_test::ScopedEnvironment local_appdata{"LOCALAPPDATA", ""};
+    RecordingWindowFunctions windows;
+    ScopedWindowFunctions windows_installed{&windows};
+    std::shared_ptr<RecordingAutomationObject> reader = std::make_shared<RecordingAutomationObject>();
+
+    std::unique_ptr<WindowEyes> start() {
+        kit.answer("gwspeak.speak", reader);
+        return std::make_unique<WindowEyes>();
+    }
+};
+
+TEST_F(WindowEyesTest, StartsTheSpeechObject) {
+    const auto window_eyes = start();
+    EXPECT_EQ(window_eyes->object(), reader);
+    EXPECT_THAT(kit.calls, ElementsAre("is_readonly", "EnsureDispatch gwspeak.speak"));
+    EXPECT_EQ(WindowEyes::settings.name, "Window-Eyes");
+    EXPECT_EQ(WindowEyes::settings.priority, 100);
+    EXPECT_TRUE(window_eyes->is_32bit().has_value());
+    EXPECT_EQ(window_eyes->lib(), nullptr);
+}
+
+TEST_F(WindowEyesTest, ActivationFailuresBecomeAnOutputErrorWithoutAMessage) {
+    try {
+        WindowEyes window_eyes;  // not registered: com_error
+        FAIL() << "no failure";
+    } catch (const OutputError& error) {
+        EXPECT_STREQ(error.what(), "");
+    }
+    kit.fail("gwspeak.speak", native_libs::ComTypeError("no type information"));
+    EXPECT_THROW(WindowEyes(), OutputError);
+}
+
+TEST_F(WindowEyesTest, DamagedCacheIsRecoveredByTheRetry) {
+    kit.fail("gwspeak.speak", common::AttributeError("damaged wrapper"));
+    kit.answer("gwspeak.speak", reader);
+    const WindowEyes window_eyes;
+    EXPECT_EQ(window_eyes.object(), reader);
+    EXPECT_THAT(kit.calls, ElementsAre("is_readonly", "EnsureDispatch gwspeak.speak", "forget_generated_wrappers",
+                                       "is_readonly", "EnsureDispatch gwspeak.speak"));
+
+    kit.fail("gwspeak.speak", common::AttributeError("damaged wrapper"));
+    kit.fail("gwspeak.speak", common::AttributeError("still damaged"));
+    EXPECT_THROW(WindowEyes(), common::AttributeError);
+}
+
+TEST_F(WindowEyesTest, InterruptSilencesBeforeTheText) {
+    const auto window_eyes = start();
+    window_eyes->speak("Battery half charged.");
+    window_eyes->speak("Now.", Options{.interrupt = true});
+    window_eyes->silence();
+    window_eyes->braille("not shown");
+    EXPECT_THAT(reader->calls, ElementsAre("SpeakString(\"Battery half charged.\")", "Silence()",
+                                           "SpeakString(\"Now.\")", "Silence()"));
+}
+
+TEST_F(WindowEyesTest, FailuresOfTheObjectReachTheCaller) {
+    const auto window_eyes = start();
+    reader->failing = {"Silence"};
+    EXPECT_THROW(window_eyes->speak("Now.", Options{.interrupt = true}), native_libs::com_error);
+    EXPECT_THAT(reader->calls, ElementsAre("Silence()"));  // the text is not spoken
+    reader->failing = {"SpeakString"};
+    EXPECT_THROW(window_eyes->speak("x"), native_libs::com_error);
+}
+
+// Only the external-control window tells; the speech object is never asked.
+TEST_F(WindowEyesTest, RunningWhileTheExternalControlWindowExists) {
+    const auto window_eyes = start();
+    EXPECT_FALSE(window_eyes->is_active());
+    windows.windows[{u"GWMExternalControl", u"Other title"}] = 0x99;
+    windows.windows[{u"Other class", u"External Control"}] = 0x98;
+    EXPECT_FALSE(window_eyes->is_active());
+    windows.windows[{u"GWMExternalControl", u"External Control"}] = 0x1234;
+    EXPECT_TRUE(window_eyes->is_active());
+    EXPECT_THAT(windows.calls, ElementsAre("FindWindow(GWMExternalControl, External Control)",
+                                           "FindWindow(GWMExternalControl, External Control)",
+                                           "FindWindow(GWMExternalControl, External Control)"));
+    EXPECT_THAT(reader->calls, IsEmpty());
+
+    windows.failing = true;
+    EXPECT_FALSE(window_eyes->is_active());
+    windows.failing = false;
+    const ScopedWindowFunctions unavailable(nullptr);
+    EXPECT_FALSE(window_eyes->is_active());
+}
+
+}  // namespace
