@@ -48,7 +48,9 @@ ScopedFakeServerRegistration::ScopedFakeServerRegistration(const std::wstring& p
     previous_class_ = read_text(class_key, backup_value);
     if (previous_class_.empty()) {
         previous_class_ = read_text(class_key, nullptr);
-        if (previous_class_ == fake_voice_class_id || previous_class_ == untyped_fake_voice_class_id) {
+        // A class of ours left behind by a run that died is no registration to keep.
+        if (previous_class_ == fake_voice_class_id || previous_class_ == untyped_fake_voice_class_id ||
+            previous_class_ == fake_screen_reader_class_id) {
             previous_class_.clear();
         }
     }
@@ -89,6 +91,10 @@ std::wstring fake_server_path() {
 
 std::wstring untyped_fake_server_path() {
     return beside_the_program(L"fake_untyped_automation_server.dll");
+}
+
+std::wstring fake_screen_reader_server_path() {
+    return beside_the_program(L"fake_screen_reader_server.dll");
 }
 
 }  // namespace native_libs_test

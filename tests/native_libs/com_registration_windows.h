@@ -2,14 +2,16 @@
 
 #include <string>
 
-// For tests: registers the fake automation server (fake_automation_server_windows.cpp) in
-// HKEY_CLASSES_ROOT under a ProgID while alive; a ProgID that was registered before gets its
-// class back at the end.
+// For tests: registers a fake automation server (fake_automation_server_windows.cpp,
+// fake_screen_reader_server_windows.cpp) in HKEY_CLASSES_ROOT under a ProgID while alive; a
+// ProgID that was registered before gets its class back at the end.
 namespace native_libs_test {
 
 inline constexpr const wchar_t* fake_voice_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
 // The same voice without type information.
 inline constexpr const wchar_t* untyped_fake_voice_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4E}";
+// The screen reader's automation object.
+inline constexpr const wchar_t* fake_screen_reader_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C5A}";
 
 class ScopedFakeServerRegistration {
 public:
@@ -29,5 +31,7 @@ private:
 std::wstring fake_server_path();
 // The DLL of the fake server without type information, beside it.
 std::wstring untyped_fake_server_path();
+// The DLL of the fake screen reader, beside it.
+std::wstring fake_screen_reader_server_path();
 
 }  // namespace native_libs_test

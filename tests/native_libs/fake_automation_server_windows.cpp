@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "native_libs/fake_dispatch_windows.h"
+
 namespace {
+
+using native_libs_test::FakeDispatch;
+using native_libs_test::set_number;
+using native_libs_test::set_object;
+using native_libs_test::set_text;
 
 // The build makes two servers from this file: the voice, and a voice that describes nothing of
 // itself (FAKE_TYPE_INFORMATION 0), as some engines' objects do. Each has a class of its own,
@@ -53,119 +60,10 @@ void append_to_voice_log(const std::wstring& text) {
     CloseHandle(file);
 }
 
-std::wstring describe(const VARIANT& value) {
-    switch (value.vt) {
-    case VT_EMPTY:
-        return L"VT_EMPTY";
-    case VT_BOOL:
-        return L"VT_BOOL:" + std::to_wstring(value.boolVal);
-    case VT_I4:
-        return L"VT_I4:" + std::to_wstring(value.lVal);
-    case VT_R8:
-        return L"VT_R8:" + std::to_wstring(value.dblVal);
-    case VT_BSTR:
-        return L"VT_BSTR:" + std::wstring(value.bstrVal, SysStringLen(value.bstrVal));
-    case VT_DISPATCH:
-        return L"VT_DISPATCH";
-    default:
-        return L"VT_" + std::to_wstring(value.vt);
-    }
-}
-
-void set_text(VARIANT* result, const std::wstring& text) {
-    if (result != nullptr) {
-        result->vt = VT_BSTR;
-        result->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    }
-}
-
-void set_number(VARIANT* result, LONG number) {
-    if (result != nullptr) {
-        result->vt = VT_I4;
-        result->lVal = number;
-    }
-}
-
-void set_object(VARIANT* result, IDispatch* object) {
-    if (result != nullptr) {
-        result->vt = VT_DISPATCH;
-        result->pdispVal = object;
-        object->AddRef();
-    }
-}
-
-// IDispatch over a table of member names (DISPID = position + 1), with type information.
-class FakeDispatch : public IDispatch {
-public:
-    explicit FakeDispatch(std::vector<std::wstring> names) : names_(std::move(names)) {}
-    virtual ~FakeDispatch() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interface_id, void** out) override {
-        if (IsEqualIID(interface_id, IID_IUnknown) || IsEqualIID(interface_id, IID_IDispatch)) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) {
-            delete this;
-        }
-        return static_cast<ULONG>(left);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = gives_type_information ? 1 : 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID locale, ITypeInfo** information) override {
-        if (!gives_type_information) {
-            *information = nullptr;
-            return DISP_E_BADINDEX;
-        }
-        METHODDATA method{const_cast<OLECHAR*>(names_.front().c_str()), nullptr, 1, 0, CC_STDCALL, 0, DISPATCH_METHOD,
-                          VT_EMPTY};
-        INTERFACEDATA description{&method, 1};
-        return CreateDispTypeInfo(&description, locale, information);
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        HRESULT result = S_OK;
-        for (UINT index = 0; index < count; ++index) {
-            ids[index] = DISPID_UNKNOWN;
-            for (std::size_t member = 0; member < names_.size(); ++member) {
-                if (_wcsicmp(names[index], names_[member].c_str()) == 0) {
-                    ids[index] = static_cast<DISPID>(member + 1);
-                }
-            }
-            if (ids[index] == DISPID_UNKNOWN) {
-                result = DISP_E_UNKNOWNNAME;
-            }
-        }
-        return result;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                                     EXCEPINFO* exception, UINT*) override {
-        if (id < 1 || static_cast<std::size_t>(id) > names_.size()) {
-            return DISP_E_MEMBERNOTFOUND;
-        }
-        return invoke(names_[id - 1], flags, *parameters, result, exception);
-    }
-
-protected:
-    virtual HRESULT invoke(const std::wstring& name, WORD flags, const DISPPARAMS& parameters, VARIANT* result,
-                           EXCEPINFO* exception) = 0;
-
-private:
-    std::vector<std::wstring> names_;
-    LONG references_ = 1;
-};
-
 class FakeToken : public FakeDispatch {
 public:
-    explicit FakeToken(std::wstring description) : FakeDispatch({L"GetDescription"}), description_(std::move(description)) {}
+    explicit FakeToken(std::wstring description)
+        : FakeDispatch({L"GetDescription"}, gives_type_information), description_(std::move(description)) {}
     const std::wstring& description() const { return description_; }
 
 protected:
@@ -180,7 +78,8 @@ private:
 
 class FakeTokens : public FakeDispatch {
 public:
-    explicit FakeTokens(std::vector<FakeToken*> tokens) : FakeDispatch({L"Count", L"Item"}), tokens_(std::move(tokens)) {
+    explicit FakeTokens(std::vector<FakeToken*> tokens)
+        : FakeDispatch({L"Count", L"Item"}, gives_type_information), tokens_(std::move(tokens)) {
         for (FakeToken* token : tokens_) {
             token->AddRef();
         }
@@ -213,7 +112,8 @@ class FakeVoice : public FakeDispatch {
 public:
     FakeVoice()
         : FakeDispatch({L"Speak", L"GetVoices", L"Voice", L"AudioOutput", L"Rate", L"Volume", L"Describe", L"Fail",
-                        L"Log"}),
+                        L"Log"},
+                       gives_type_information),
           voices_{new FakeToken(L"Fake Voice Anna"), new FakeToken(L"Fake Voice Ben")},
           voice_(voices_.front()),
           audio_(new FakeToken(L"Fake Audio")) {
@@ -289,12 +189,7 @@ protected:
             return S_OK;
         }
         if (name == L"Describe") {
-            std::wstring text;
-            // DISPPARAMS holds the last argument first.
-            for (UINT index = parameters.cArgs; index > 0; --index) {
-                text += (text.empty() ? L"" : L"|") + describe(parameters.rgvarg[index - 1]);
-            }
-            set_text(result, text);
+            set_text(result, native_libs_test::describe_arguments(parameters));
             return S_OK;
         }
         if (name == L"Fail") {
@@ -316,35 +211,11 @@ private:
     LONG volume_ = 100;
 };
 
-class FakeVoiceFactory : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interface_id, void** out) override {
-        if (IsEqualIID(interface_id, IID_IUnknown) || IsEqualIID(interface_id, IID_IClassFactory)) {
-            *out = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID interface_id, void** out) override {
-        if (outer != nullptr) {
-            return CLASS_E_NOAGGREGATION;
-        }
-        FakeVoice* voice = new FakeVoice();
-        const HRESULT result = voice->QueryInterface(interface_id, out);
-        voice->Release();
-        return result;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID class_id, REFIID interface_id,
                                                                           void** out) {
-    static FakeVoiceFactory factory;
+    static native_libs_test::FakeClassFactory<FakeVoice> factory;
     if (!IsEqualCLSID(class_id, fake_voice_class)) {
         *out = nullptr;
         return CLASS_E_CLASSNOTAVAILABLE;
