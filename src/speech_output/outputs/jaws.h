@@ -23,7 +23,8 @@ public:
     // Hands the text to JAWS's BrailleString, with every '"' made a '\'' so that it cannot end
     // the quoted argument early.
     void braille(std::string_view text, const Options& options = {}) override;
-    // Six blanks go before the text; JAWS receives `interrupt` itself and stops its own speech.
+    // Six blanks go before the text. `interrupt` is handed to JAWS as it is; nothing is
+    // silenced here.
     void speak(std::string_view text, const Options& options = {}) override;
     // JAWS answers an empty SayString with true while it runs; failing that, its main window
     // ("JFWUI2" titled "JAWS") tells. False without window functions and on every failure.
