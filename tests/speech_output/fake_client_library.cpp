@@ -5,38 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "fake_client_text.h"
+
 namespace {
 
 std::string& log_path() {
     static std::string path;
     return path;
-}
-
-std::string utf8_from(const char16_t* text) {
-    std::string out;
-    for (; *text != 0; ++text) {
-        char32_t code = *text;
-        if (code >= 0xD800 && code < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[1] - 0xDC00);
-            ++text;
-        }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
 }
 
 void record(const std::string& line) {
@@ -64,12 +39,12 @@ FAKE_EXPORT std::int32_t FAKE_STDCALL fake_subtract(std::int32_t left, std::int3
 }
 
 FAKE_EXPORT std::int32_t FAKE_STDCALL fake_speak_text(const char16_t* text) {
-    record("fake_speak_text " + utf8_from(text));
+    record("fake_speak_text " + fake_client_text::utf8_from(text));
     return 0;
 }
 
 FAKE_EXPORT std::int32_t FAKE_STDCALL fake_command(const char16_t* text, std::int32_t length, std::int32_t flag) {
-    record("fake_command " + utf8_from(text) + " " + std::to_string(length) + " " + std::to_string(flag));
+    record("fake_command " + fake_client_text::utf8_from(text) + " " + std::to_string(length) + " " + std::to_string(flag));
     return length;
 }
 
