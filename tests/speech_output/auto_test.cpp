@@ -179,7 +179,8 @@ TEST(BackendSetTest, EachSystemHasItsOwnSetAndOtherNamesNone) {
         }
         return names;
     };
-    EXPECT_THAT(names_of(speech_output::outputs::backend_set("Windows")), ElementsAre("sapi5"));
+    EXPECT_THAT(names_of(speech_output::outputs::backend_set("Windows")),
+                ElementsAre("NVDA", "jaws", "sapi5", "Window-Eyes", "System Access", "Dolphin", "PC Talker", "ZDSR"));
     EXPECT_THAT(names_of(speech_output::outputs::backend_set("Linux")),
                 ElementsAre("Linux Speech Dispatcher", "Linux ESpeak"));
     for (const char* system : {"Darwin", "linux", "LINUX", "windows", "WINDOWS", "FreeBSD", ""}) {
@@ -187,7 +188,8 @@ TEST(BackendSetTest, EachSystemHasItsOwnSetAndOtherNamesNone) {
         EXPECT_TRUE(speech_output::outputs::backend_set(system).empty());
     }
     const common::ScopedPlatformOverride platform({"Windows", 32});
-    EXPECT_THAT(names_of(speech_output::get_output_classes()), ElementsAre("sapi5"));
+    EXPECT_THAT(names_of(speech_output::get_output_classes()),
+                ElementsAre("System Access", "NVDA", "jaws", "Window-Eyes", "Dolphin", "PC Talker", "ZDSR", "sapi5"));
     const common::ScopedPlatformOverride linux_platform({"Linux", 64});
     EXPECT_THAT(names_of(speech_output::get_output_classes()),
                 ElementsAre("Linux Speech Dispatcher", "Linux ESpeak"));

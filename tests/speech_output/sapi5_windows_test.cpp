@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/utf.h"
 #include "native_libs/com_registration_windows.h"
@@ -23,13 +25,25 @@ std::string log_of(const SAPI5& sapi) {
     return std::get<std::string>(sapi.object()->get("Log"));
 }
 
+// What the automatic output kept, by name. Here no screen reader has a client library or an
+// automation object; System Access and Dolphin, which have no 64-bit library, are kept all the
+// same and are never active.
+std::vector<std::string> names_of(const Auto& automatic) {
+    std::vector<std::string> names;
+    for (const auto& backend : automatic.outputs()) {
+        names.emplace_back(backend->settings().name);
+    }
+    return names;
+}
+
 // A voice object that gives no type information can be driven by nobody: the automatic output
 // is built without it and drops every sentence.
 TEST(SAPI5WindowsTest, VoiceWithoutTypeInformationIsLeftOut) {
     const native_libs_test::ScopedFakeServerRegistration registration(
         L"SAPI.SPVoice", native_libs_test::untyped_fake_server_path(), native_libs_test::untyped_fake_voice_class_id);
     Auto automatic;
-    EXPECT_TRUE(automatic.outputs().empty());
+    EXPECT_THAT(names_of(automatic), testing::ElementsAre("System Access", "Dolphin"));
+    EXPECT_EQ(automatic.get_first_available_output(), nullptr);
     EXPECT_NO_THROW(automatic.output("Battery half charged."));
 }
 
@@ -37,9 +51,9 @@ TEST(SAPI5WindowsTest, SentenceReachesTheRegisteredVoiceThroughAuto) {
     const native_libs_test::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
                                                                        native_libs_test::fake_server_path());
     Auto automatic;
-    ASSERT_EQ(automatic.outputs().size(), 1u);
+    ASSERT_THAT(names_of(automatic), testing::ElementsAre("System Access", "Dolphin", "sapi5"));
     automatic.output("Battery half charged.");
-    const auto& sapi = dynamic_cast<SAPI5&>(*automatic.outputs().front());
+    const auto& sapi = dynamic_cast<SAPI5&>(*automatic.outputs().back());
     EXPECT_THAT(log_of(sapi), testing::HasSubstr("Speak <pitch absmiddle=\"0\">Battery half charged.</pitch> 9\n"));
 }
 
