@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# program_wine.sh SCENARIO PROGRAM POST_HOTKEY FAKE_VOICE SOURCE_DIR LAUNCHER...
+# program_wine.sh SCENARIO PROGRAM POST_HOTKEY FAKE_VOICE FAKE_NVDA SOURCE_DIR LAUNCHER...
 # The Windows program under Wine, started as a user would in a fresh working folder holding
 # the cue sounds, with a fake battery and charger in a private mount namespace: Wine's
 # GetSystemPowerStatus reads the same /sys/class/power_supply. LAUNCHER runs a Windows program
 # (cmake/wine-run with the session's prefix). ALSA's null device lets MCI play without a card.
 # FAKE_VOICE is the fake automation server of tests/native_libs, which the scenarios that listen
-# register as "SAPI.SPVoice" for their run.
+# register as "SAPI.SPVoice" for their run. FAKE_NVDA is the fake screen-reader client of
+# tests/speech_output, which nvda_half_charge_mark lays out as NVDA's controller client.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,7 +18,7 @@ if [ "${1:-}" != --inside ]; then
     work=$(mktemp -d "${TMPDIR:-/tmp}/brenvik-e2e-wine.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     mkdir "$work/run" "$work/home"
-    cp "$5"/sounds/*.wav "$work/run/"
+    cp "$6"/sounds/*.wav "$work/run/"
     printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
     set +e
     HOME="$work/home" unshare -m --propagation private bash "$0" --inside "$work" "$@"
@@ -29,8 +30,8 @@ if [ "${1:-}" != --inside ]; then
     exit $status
 fi
 
-work=$2 scenario=$3 program=$4 post_hotkey=$5 fake_voice=$6
-shift 7
+work=$2 scenario=$3 program=$4 post_hotkey=$5 fake_voice=$6 fake_nvda=$7
+shift 8
 launcher=("$@")
 run="$work/run"
 pid=
@@ -103,6 +104,10 @@ voice_spoke() {
     grep -qF "$1" "$work/voice.log" 2>/dev/null
 }
 
+nvda_heard() {
+    grep -qF "$1" "$work/nvda.log" 2>/dev/null
+}
+
 # Quit was registered second, so it holds hot-key id 2. Posted until the program ends, since a
 # press that comes before the registration has run finds no handler.
 quit_by_hot_key() {
@@ -162,6 +167,27 @@ half_charge_mark)
     wait_for 30 voice_spoke "Battery half charged." ||
         fail "the voice heard $(cat "$work/voice.log" 2>/dev/null || echo nothing)"
     quit_by_hot_key
+    ! grep -q "Error in" "$work/stderr.txt" || fail "a check or action failed"
+    ;;
+nvda_half_charge_mark)
+    # The program in a folder of its own with NVDA's client where the packaged program carries
+    # it, and the fake voice standing by as SAPI 5: NVDA, asked first, takes the sentence.
+    register_fake_voice
+    export BRENVIK_FAKE_VOICE_LOG BRENVIK_FAKE_CLIENT_LOG
+    BRENVIK_FAKE_VOICE_LOG=$(windows_path "$work/voice.log")
+    BRENVIK_FAKE_CLIENT_LOG=$(windows_path "$work/nvda.log")
+    cp "$program" "$run/"
+    program="$run/$(basename "$program")"
+    mkdir -p "$run/speech_output/lib"
+    cp "$fake_nvda" "$run/speech_output/lib/nvdaControllerClient64.dll"
+    printf '# Configuration\r\ncharge_monitor=on\r\n' >"$run/opts.ini"
+    fake_battery 50
+    fake_charger 1
+    start_program
+    wait_for 30 nvda_heard 'nvdaController_speakText(u"Battery half charged.")' ||
+        fail "NVDA heard $(cat "$work/nvda.log" 2>/dev/null || echo nothing)"
+    quit_by_hot_key
+    ! voice_spoke "Battery half charged." || fail "SAPI 5 spoke the sentence too"
     ! grep -q "Error in" "$work/stderr.txt" || fail "a check or action failed"
     ;;
 *)
