@@ -59,6 +59,8 @@ class SixtyFourBitTest : public ScreenReaderClientsTest {
     const common::ScopedPlatformOverride platform{{"Windows", 64}};
 };
 
+// The bitness is only claimed: the fakes under the 32-bit names are of this process's own kind,
+// so these tests show which file is chosen and what it receives, not a 32-bit call.
 class ThirtyTwoBitTest : public ScreenReaderClientsTest {
     const common::ScopedPlatformOverride platform{{"Windows", 32}};
 };
