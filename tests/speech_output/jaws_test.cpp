@@ -4,38 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "common/platform_info.h"
-#include "native_libs/fake_com_kit.h"
-#include "platform_support/scoped_environment.h"
-#include "speech_output/recording_automation_object.h"
-#include "speech_output/recording_window_functions.h"
+#include "speech_output/screen_reader_object_test.h"
 
 namespace {
 
 using native_libs::ComValue;
-using native_libs_test::FakeComKit;
 using speech_output::ScopedWindowFunctions;
 using speech_output::outputs::Jaws;
 using speech_output::outputs::Options;
 using speech_output::outputs::OutputError;
-using speech_output_test::RecordingAutomationObject;
-using speech_output_test::RecordingWindowFunctions;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class JawsTest : public testing::Test {
+class JawsTest : public speech_output_test::ScreenReaderObjectTest<Jaws> {
 protected:
-    FakeComKit kit;
-    native_libs::ScopedComKit installed{kit};
-    // A retry must not reach a real wrapper cache.
-    platform_support_test::ScopedEnvironment local_appdata{"LOCALAPPDATA", ""};
-    RecordingWindowFunctions windows;
-    ScopedWindowFunctions windows_installed{&windows};
-    std::shared_ptr<RecordingAutomationObject> reader = std::make_shared<RecordingAutomationObject>();
-
-    std::unique_ptr<Jaws> start() {
-        kit.answer("jfwapi", reader);
-        return std::make_unique<Jaws>();
-    }
+    std::unique_ptr<Jaws> start() { return start_as("jfwapi"); }
 };
 
 TEST_F(JawsTest, SecondProgIdIsTriedAndTheBaseRan) {

@@ -3,37 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "native_libs/fake_com_kit.h"
-#include "platform_support/scoped_environment.h"
-#include "speech_output/recording_automation_object.h"
-#include "speech_output/recording_window_functions.h"
+#include "speech_output/screen_reader_object_test.h"
 
 namespace {
 
-using native_libs_test::FakeComKit;
 using speech_output::ScopedWindowFunctions;
 using speech_output::outputs::Options;
 using speech_output::outputs::OutputError;
 using speech_output::outputs::WindowEyes;
-using speech_output_test::RecordingAutomationObject;
-using speech_output_test::RecordingWindowFunctions;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class WindowEyesTest : public testing::Test {
+class WindowEyesTest : public speech_output_test::ScreenReaderObjectTest<WindowEyes> {
 protected:
-    FakeComKit kit;
-    native_libs::ScopedComKit installed{kit};
-    // A retry must not reach a real wrapper cache.
-    platform_support_test::ScopedEnvironment local_appdata{"LOCALAPPDATA", ""};
-    RecordingWindowFunctions windows;
-    ScopedWindowFunctions windows_installed{&windows};
-    std::shared_ptr<RecordingAutomationObject> reader = std::make_shared<RecordingAutomationObject>();
-
-    std::unique_ptr<WindowEyes> start() {
-        kit.answer("gwspeak.speak", reader);
-        return std::make_unique<WindowEyes>();
-    }
+    std::unique_ptr<WindowEyes> start() { return start_as("gwspeak.speak"); }
 };
 
 TEST_F(WindowEyesTest, StartsTheSpeechObject) {

@@ -31,13 +31,7 @@ bool equals_true(const ComValue& answer) {
 }  // namespace
 
 Jaws::Jaws() : Output(settings) {
-    try {
-        object_ = _load_com({"FreedomSci.JawsApi", "jfwapi"});
-    } catch (const native_libs::com_error&) {
-        throw OutputError("");
-    } catch (const native_libs::ComTypeError&) {
-        throw OutputError("");
-    }
+    start_automation_object([this] { object_ = _load_com({"FreedomSci.JawsApi", "jfwapi"}); });
 }
 
 void Jaws::braille(std::string_view text, const Options&) {

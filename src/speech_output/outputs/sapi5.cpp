@@ -69,14 +69,10 @@ std::shared_ptr<AutomationObject> object_of(const ComValue& value) {
 }  // namespace
 
 SAPI5::SAPI5() : Output(settings, no_client_library) {
-    try {
+    start_automation_object([this] {
         object_ = _load_com({"SAPI.SPVoice"});
         _voices = _available_voices();
-    } catch (const native_libs::com_error&) {
-        throw OutputError("");
-    } catch (const native_libs::ComTypeError&) {
-        throw OutputError("");
-    }
+    });
     _pitch = 0;
 }
 

@@ -10,13 +10,7 @@
 namespace speech_output::outputs {
 
 WindowEyes::WindowEyes() : Output(settings) {
-    try {
-        object_ = _load_com({"gwspeak.speak"});
-    } catch (const native_libs::com_error&) {
-        throw OutputError("");
-    } catch (const native_libs::ComTypeError&) {
-        throw OutputError("");
-    }
+    start_automation_object([this] { object_ = _load_com({"gwspeak.speak"}); });
 }
 
 void WindowEyes::speak(std::string_view text, const Options& options) {

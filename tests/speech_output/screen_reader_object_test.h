@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "native_libs/fake_com_kit.h"
+#include "platform_support/scoped_environment.h"
+#include "speech_output/recording_automation_object.h"
+#include "speech_output/recording_window_functions.h"
+
+// For tests of a screen reader reached through its automation object: a scripted COM kit, a
+// recording reader object and recording window functions, installed while the test runs.
+namespace speech_output_test {
+
+template <typename Backend>
+class ScreenReaderObjectTest : public testing::Test {
+protected:
+    native_libs_test::FakeComKit kit;
+    native_libs::ScopedComKit installed{kit};
+    // A retry must not reach a real wrapper cache.
+    platform_support_test::ScopedEnvironment local_appdata{"LOCALAPPDATA", ""};
+    RecordingWindowFunctions windows;
+    speech_output::ScopedWindowFunctions windows_installed{&windows};
+    std::shared_ptr<RecordingAutomationObject> reader = std::make_shared<RecordingAutomationObject>();
+
+    // The back end, started with the reader registered under `prog_id`.
+    std::unique_ptr<Backend> start_as(const std::string& prog_id) {
+        kit.answer(prog_id, reader);
+        return std::make_unique<Backend>();
+    }
+};
+
+}  // namespace speech_output_test
