@@ -6,34 +6,37 @@
 #include "common/format.h"
 #include "common/repr.h"
 #include "common/utf.h"
-#include "speech_output/native_library.h"
+#include "native_libs/library.h"
 
 namespace speech_output {
 namespace {
 
+using native_libs::CallingConvention;
+
 class NativeClientLibrary : public ClientLibrary {
 public:
-    NativeClientLibrary(void* handle, bool cdll) : handle_(handle), cdll_(cdll) {}
+    explicit NativeClientLibrary(native_libs::Library library) : library_(library) {}
 
     void set_argtypes(std::string_view export_name, std::vector<ArgType> types) override {
-        address_of(export_name);
+        library_.address_of(export_name);
         declared_[std::string(export_name)] = std::move(types);
     }
 
     std::int32_t call(std::string_view export_name, const std::vector<ClientArg>& arguments) override {
-        void* address = address_of(export_name);
+        void* address = library_.address_of(export_name);
         const auto declared = declared_.find(std::string(export_name));
-        check_client_arguments(declared != declared_.end() ? &declared->second : nullptr, arguments, cdll_);
-        std::vector<native_library::RawArgument> raw;
+        check_client_arguments(declared != declared_.end() ? &declared->second : nullptr, arguments,
+                               library_.convention() == CallingConvention::c_call);
+        std::vector<native_libs::RawArgument> raw;
         for (const ClientArg& argument : arguments) {
             raw.push_back(to_raw(argument));
         }
-        return native_library::call(address, cdll_, raw);
+        return native_libs::native_library::call(address, library_.convention(), raw);
     }
 
 private:
     // The pointers point into `argument`, which outlives the call.
-    static native_library::RawArgument to_raw(const ClientArg& argument) {
+    static native_libs::RawArgument to_raw(const ClientArg& argument) {
         if (const auto* number = std::get_if<std::int32_t>(&argument)) {
             return *number;
         }
@@ -46,16 +49,7 @@ private:
         return static_cast<const void*>(std::get<std::string>(argument).c_str());
     }
 
-    void* address_of(std::string_view export_name) {
-        void* address = native_library::find_export(handle_, std::string(export_name));
-        if (address == nullptr) {
-            throw common::AttributeError("function " + common::repr(export_name) + " not found");
-        }
-        return address;
-    }
-
-    void* handle_;
-    bool cdll_;
+    native_libs::Library library_;
     std::map<std::string, std::vector<ArgType>> declared_;
 };
 
@@ -98,11 +92,12 @@ std::shared_ptr<ClientLibrary> open_client_library(const std::string& path, bool
         throw ClientLibraryNotFoundError("Could not find module " + common::repr(path));
     }
     std::string failure;
-    void* handle = native_library::open(path, failure);
+    void* handle = native_libs::native_library::open(path, failure);
     if (handle == nullptr) {
         throw ClientLibraryLoadError(failure);
     }
-    return std::make_shared<NativeClientLibrary>(handle, cdll);
+    return std::make_shared<NativeClientLibrary>(
+        native_libs::Library(handle, cdll ? CallingConvention::c_call : CallingConvention::standard_call));
 }
 
 }  // namespace speech_output

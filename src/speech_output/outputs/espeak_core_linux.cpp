@@ -1,10 +1,10 @@
-#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <mutex>
 #include <string>
 
 #include "common/format.h"
+#include "native_libs/native_library.h"
 #include "speech_output/outputs/espeak_core.h"
 
 namespace speech_output::outputs {
@@ -58,7 +58,7 @@ private:
 
 template <typename Function>
 void resolve(void* library, const char* name, Function& function) {
-    void* address = dlsym(library, name);
+    void* address = native_libs::native_library::find_export(library, name);
     if (address == nullptr) {
         throw ESpeakLibraryError(common::format_printf("%s has no export %s", library_file, name));
     }
@@ -66,10 +66,10 @@ void resolve(void* library, const char* name, Function& function) {
 }
 
 std::shared_ptr<ESpeakCore> start_engine(SampleSink sink) {
-    void* library = dlopen(library_file, RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    void* library = native_libs::native_library::open(library_file, failure);
     if (library == nullptr) {
-        const char* reason = dlerror();
-        throw ESpeakLibraryError(reason != nullptr ? reason : library_file);
+        throw ESpeakLibraryError(failure);
     }
     Exports exports{};
     try {
@@ -78,7 +78,7 @@ std::shared_ptr<ESpeakCore> start_engine(SampleSink sink) {
         resolve(library, "espeak_Synth", exports.synth);
         resolve(library, "espeak_Cancel", exports.cancel);
     } catch (...) {
-        dlclose(library);
+        native_libs::native_library::close(library);
         throw;
     }
     const espeak_AUDIO_OUTPUT output = sink ? AUDIO_OUTPUT_SYNCHRONOUS : AUDIO_OUTPUT_PLAYBACK;

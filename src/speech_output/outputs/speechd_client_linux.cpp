@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <libspeechd.h>
 #include <pthread.h>
 #include <signal.h>
@@ -10,6 +9,7 @@
 
 #include "common/format.h"
 #include "common/run_guarded.h"
+#include "native_libs/native_library.h"
 #include "speech_output/outputs/speechd_client.h"
 
 namespace speech_output::outputs {
@@ -223,7 +223,7 @@ private:
 
 template <typename Function>
 void resolve(void* library, const char* name, Function& function) {
-    void* address = dlsym(library, name);
+    void* address = native_libs::native_library::find_export(library, name);
     if (address == nullptr) {
         throw SpeechdLibraryError(common::format_printf("%s has no export %s", library_file, name));
     }
@@ -231,10 +231,10 @@ void resolve(void* library, const char* name, Function& function) {
 }
 
 std::shared_ptr<const SpeechdLibrary> open_library() {
-    void* library = dlopen(library_file, RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    void* library = native_libs::native_library::open(library_file, failure);
     if (library == nullptr) {
-        const char* reason = dlerror();
-        throw SpeechdLibraryError(reason != nullptr ? reason : library_file);
+        throw SpeechdLibraryError(failure);
     }
     auto exports = std::make_shared<Exports>();
     try {
@@ -245,7 +245,7 @@ std::shared_ptr<const SpeechdLibrary> open_library() {
         resolve(library, "spd_say", exports->say);
         resolve(library, "spd_cancel", exports->cancel);
     } catch (...) {
-        dlclose(library);
+        native_libs::native_library::close(library);
         throw;
     }
     // Stays loaded until the process ends: its threads may outlive any one client.

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "common/error.h"
-#include "speech_output/native_library.h"
+#include "native_libs/native_library.h"
 
-namespace speech_output::native_library {
+namespace native_libs::native_library {
 
 // Turns the run-time list of arguments into a call with that many typed parameters:
 // `typed_call(params...)` receives each as std::int32_t or const void*, in order. This makes
@@ -24,8 +24,8 @@ std::int32_t call_with_arguments(const TypedCall& typed_call, std::span<const Ra
         }
         return call_with_arguments(typed_call, after, done..., std::get<const void*>(rest.front()));
     } else {
-        throw common::TypeError("A client library export takes at most 3 arguments here");
+        throw common::TypeError("A native library export takes at most 3 arguments here");
     }
 }
 
-}  // namespace speech_output::native_library
+}  // namespace native_libs::native_library

@@ -3,10 +3,10 @@
 #include "common/format.h"
 #include "common/system_message.h"
 #include "common/utf_windows.h"
-#include "speech_output/call_with_arguments.h"
-#include "speech_output/native_library.h"
+#include "native_libs/call_with_arguments.h"
+#include "native_libs/native_library.h"
 
-namespace speech_output::native_library {
+namespace native_libs::native_library {
 namespace {
 
 std::string system_message(DWORD code) {
@@ -29,8 +29,12 @@ void* find_export(void* library, const std::string& name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }
 
-std::int32_t call(void* address, bool cdll, std::span<const RawArgument> arguments) {
-    if (cdll) {
+void close(void* library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::int32_t call(void* address, CallingConvention convention, std::span<const RawArgument> arguments) {
+    if (convention == CallingConvention::c_call) {
         return call_with_arguments(
             [address](auto... parameters) {
                 return reinterpret_cast<std::int32_t(__cdecl*)(decltype(parameters)...)>(address)(parameters...);
@@ -44,4 +48,4 @@ std::int32_t call(void* address, bool cdll, std::span<const RawArgument> argumen
         arguments);
 }
 
-}  // namespace speech_output::native_library
+}  // namespace native_libs::native_library

@@ -1,9 +1,9 @@
 #include <dlfcn.h>
 
-#include "speech_output/call_with_arguments.h"
-#include "speech_output/native_library.h"
+#include "native_libs/call_with_arguments.h"
+#include "native_libs/native_library.h"
 
-namespace speech_output::native_library {
+namespace native_libs::native_library {
 
 void* open(const std::string& path, std::string& failure) {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -18,8 +18,12 @@ void* find_export(void* library, const std::string& name) {
     return dlsym(library, name.c_str());
 }
 
+void close(void* library) {
+    dlclose(library);
+}
+
 // One calling convention here: the C one.
-std::int32_t call(void* address, bool, std::span<const RawArgument> arguments) {
+std::int32_t call(void* address, CallingConvention, std::span<const RawArgument> arguments) {
     return call_with_arguments(
         [address](auto... parameters) {
             return reinterpret_cast<std::int32_t (*)(decltype(parameters)...)>(address)(parameters...);
@@ -27,4 +31,4 @@ std::int32_t call(void* address, bool, std::span<const RawArgument> arguments) {
         arguments);
 }
 
-}  // namespace speech_output::native_library
+}  // namespace native_libs::native_library
