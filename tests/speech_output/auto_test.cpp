@@ -183,7 +183,8 @@ TEST(BackendSetTest, EachSystemHasItsOwnSetAndOtherNamesNone) {
                 ElementsAre("NVDA", "jaws", "sapi5", "Window-Eyes", "System Access", "Dolphin", "PC Talker", "ZDSR"));
     EXPECT_THAT(names_of(speech_output::outputs::backend_set("Linux")),
                 ElementsAre("Linux Speech Dispatcher", "Linux ESpeak"));
-    for (const char* system : {"Darwin", "linux", "LINUX", "windows", "WINDOWS", "FreeBSD", ""}) {
+    EXPECT_THAT(names_of(speech_output::outputs::backend_set("Darwin")), ElementsAre("VoiceOver"));
+    for (const char* system : {"darwin", "linux", "LINUX", "windows", "WINDOWS", "FreeBSD", ""}) {
         SCOPED_TRACE(system);
         EXPECT_TRUE(speech_output::outputs::backend_set(system).empty());
     }

@@ -8,6 +8,7 @@
 #include "speech_output/outputs/sapi5.h"
 #include "speech_output/outputs/speech_dispatcher.h"
 #include "speech_output/outputs/system_access.h"
+#include "speech_output/outputs/voiceover.h"
 #include "speech_output/outputs/window_eyes.h"
 #include "speech_output/outputs/zdsr.h"
 
@@ -27,8 +28,7 @@ std::vector<BackendClass> backend_set(std::string_view system_name) {
                 output_class<ZDSR>()};
     }
     if (system_name == "Darwin") {
-        // Load order: voiceover.
-        return {};
+        return {output_class<VoiceOver>()};
     }
     if (system_name == "Linux") {
         return {output_class<SpeechDispatcher>(), output_class<ESpeak>()};

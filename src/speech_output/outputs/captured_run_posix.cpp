@@ -1,0 +1,138 @@
+#include "speech_output/outputs/captured_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/repr.h"
+
+extern char** environ;
+
+namespace speech_output::outputs {
+namespace {
+
+[[noreturn]] void throw_os_error(int error, const std::string& what) {
+    throw common::OSError(common::format_printf("[Errno %d] %s: %s", error, std::strerror(error), what.c_str()));
+}
+
+// Both ends close on exec; the child gets its end again through dup2, which clears the flag.
+struct Pipe {
+    std::array<int, 2> ends{-1, -1};
+
+    Pipe() {
+        if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+            throw_os_error(errno, "pipe");
+        }
+    }
+    ~Pipe() {
+        close_end(0);
+        close_end(1);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int read_end() const { return ends[0]; }
+    int write_end() const { return ends[1]; }
+    void close_end(int end) {
+        if (ends[end] >= 0) {
+            ::close(ends[end]);
+            ends[end] = -1;
+        }
+    }
+};
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
+// Reads both pipes to their ends at once, so a child that fills one while this waits on the
+// other cannot block.
+void drain(Pipe& out, Pipe& err, CapturedRun& run) {
+    std::array<pollfd, 2> fds{pollfd{out.read_end(), POLLIN, 0}, pollfd{err.read_end(), POLLIN, 0}};
+    std::array<std::string*, 2> sinks{&run.standard_output, &run.standard_error};
+    int open_count = 2;
+    while (open_count > 0) {
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, "poll");
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            std::array<char, 4096> buffer;
+            const ssize_t count = ::read(fds[i].fd, buffer.data(), buffer.size());
+            if (count > 0) {
+                sinks[i]->append(buffer.data(), static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                fds[i].fd = -1;  // poll skips negative descriptors
+                --open_count;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+CapturedRun run_captured(const std::vector<std::string>& argv) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv) {
+        if (argument.find('\0') != std::string::npos) {
+            throw common::ValueError("embedded null byte in an argument of " + common::repr(argv.front()));
+        }
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+
+    Pipe out;
+    Pipe err;
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), out.write_end(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions.get(), err.write_end(), STDERR_FILENO);
+
+    pid_t child = 0;
+    const int failure = posix_spawn(&child, arguments.front(), actions.get(), nullptr, arguments.data(), environ);
+    if (failure != 0) {
+        throw_os_error(failure, common::repr(argv.front()));
+    }
+    out.close_end(1);
+    err.close_end(1);
+
+    CapturedRun run;
+    drain(out, err, run);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw_os_error(errno, "waitpid");
+        }
+    }
+    if (WIFSIGNALED(status)) {
+        run.exit_status = -1;
+        run.signal = WTERMSIG(status);
+    } else {
+        run.exit_status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+}  // namespace speech_output::outputs
