@@ -11,6 +11,8 @@
 
 #include "hotkeys/base_wx_handler.h"
 #include "hotkeys/system_hotkeys.h"
+// The window classes come together: WXHotkeyHandler here and the key-capturing control.
+#include "hotkeys/wx_control_handler.h"
 
 namespace hotkeys {
 

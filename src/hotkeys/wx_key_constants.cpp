@@ -83,16 +83,25 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+template <std::size_t N>
+std::vector<PublishedConstant> sorted_by_name(const PublishedConstant (&constants)[N]) {
+    std::vector<PublishedConstant> sorted(std::begin(constants), std::end(constants));
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return sorted;
+}
+
+std::string lower_name_without_prefix(std::string_view name, std::string_view prefix) {
+    std::string rest(name.substr(prefix.size()));
+    std::transform(rest.begin(), rest.end(), rest.begin(), ascii_lower);
+    return rest;
+}
+
 // In sorted order of names, so that of two names equal but for letter case the later wins.
 template <std::size_t N>
 std::shared_ptr<const NameTable> table_without_prefix(const PublishedConstant (&constants)[N], std::string_view prefix) {
-    std::vector<PublishedConstant> sorted(std::begin(constants), std::end(constants));
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     auto table = std::make_shared<NameTable>();
-    for (const PublishedConstant& constant : sorted) {
-        std::string name(constant.name.substr(prefix.size()));
-        std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
-        table->insert_or_assign(std::move(name), constant.value);
+    for (const PublishedConstant& constant : sorted_by_name(constants)) {
+        table->insert_or_assign(lower_name_without_prefix(constant.name, prefix), constant.value);
     }
     return table;
 }
@@ -106,6 +115,17 @@ const std::shared_ptr<const NameTable>& wx_key_codes() {
 
 const std::shared_ptr<const NameTable>& wx_modifier_flags() {
     static const std::shared_ptr<const NameTable> table = table_without_prefix(modifier_constants, "MOD_");
+    return table;
+}
+
+const std::shared_ptr<const KeyCodeNames>& wx_key_code_names() {
+    static const std::shared_ptr<const KeyCodeNames> table = [] {
+        auto names = std::make_shared<KeyCodeNames>();
+        for (const PublishedConstant& constant : sorted_by_name(key_code_constants)) {
+            names->insert_or_assign(constant.value, lower_name_without_prefix(constant.name, "WXK_"));
+        }
+        return names;
+    }();
     return table;
 }
 
