@@ -56,12 +56,14 @@ TEST_F(LoaderTest, PathsFollowTheSystemsNamingRulesAndTheProcessBitness) {
 }
 
 TEST_F(LoaderTest, DefaultFoldersAreTheWorkingFolderAtTheTimeOfTheCall) {
-    const fs::path folder = fs::temp_directory_path() / ("brenvik-native-libs-" + std::to_string(std::random_device()()));
+    // Other builds of the tree may run this test at the same time.
+    const fs::path folder =
+        fs::temp_directory_path() / ("brenvik-native-libs-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
     fs::current_path(folder);
     {
         const ScopedPlatformOverride platform({"Linux", 64});
-        EXPECT_EQ(path_of(native_libs::find_library_path("speechd")), folder / "libspeechd.so");
+        EXPECT_EQ(path_of(native_libs::find_library_path("speechd")), fs::current_path() / "libspeechd.so");
     }
 
     fs::current_path(program_folder() / "lib64");
@@ -86,8 +88,8 @@ TEST_F(LoaderTest, LoadsTheLibraryOfTheProcessBitnessWithTheSystemsConvention) {
     EXPECT_EQ(library->convention(), expected);
     const native_libs::FunctionTypeFactory functype = native_libs::get_functype();
     EXPECT_EQ(functype.convention(), expected);
-    EXPECT_EQ(functype({ParameterType::int32, ParameterType::int32}).call(library->address_of("fake_subtract"), numbers),
-              9);
+    const native_libs::FunctionType subtract = functype({ParameterType::int32, ParameterType::int32});
+    EXPECT_EQ(subtract.call(library->address_of("fake_subtract"), numbers), 9);
     const std::vector<RawArgument> text = {static_cast<const void*>("battery")};
     EXPECT_EQ(functype({ParameterType::pointer}).call(library->address_of("fake_length"), text), 7);
 }
@@ -105,8 +107,8 @@ TEST(FunctionTypeTest, ArgumentsThatDoNotFitFailBeforeTheCall) {
         // A call that got through would jump to address zero.
         EXPECT_THROW(type.call(nullptr, arguments), common::TypeError) << arguments.size();
     }
-    EXPECT_THROW(native_libs::FunctionType(CallingConvention::c_call, std::vector<ParameterType>(4, ParameterType::int32)),
-                 common::TypeError);
+    const std::vector<ParameterType> four(4, ParameterType::int32);
+    EXPECT_THROW(native_libs::FunctionType(CallingConvention::c_call, four), common::TypeError);
 }
 
 TEST_F(LoaderTest, FilesThatCannotBeOpenedFailWithTheSystemsOwnError) {
