@@ -9,33 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "hotkeys/send_keys_windows.h"
 #include "hotkeys/wx_handler.h"
 #include "support/wx_test_app.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using hotkeys_test::send_keys;
 using hotkeys::Action;
 using hotkeys::WXControlHotkeyHandler;
-
-// Presses the keys in order and releases them in reverse, through the system's keyboard path.
-void send_keys(const std::vector<WORD>& down_in_order) {
-    std::vector<INPUT> inputs;
-    for (const WORD key : down_in_order) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = down_in_order.rbegin(); key != down_in_order.rend(); ++key) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
 
 // Real keys, as SendInput makes them, on a shown frame under Wine.
 class ControlKeysWin32Test : public testing::Test {

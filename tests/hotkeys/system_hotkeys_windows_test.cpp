@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hotkeys/hotkey_ids.h"
+#include "hotkeys/send_keys_windows.h"
 #include "hotkeys/system_hotkeys.h"
 #include "hotkeys/wx_handler.h"
 #include "support/wx_test_app.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using hotkeys_test::send_keys;
 
 constexpr DWORD error_hotkey_already_registered = 1409;
 
@@ -71,24 +73,6 @@ TEST_F(Win32HotkeysTest, AWmHotkeyReachesTheActionThroughTheEventLoop) {
     ASSERT_TRUE(::PostMessageW(handle_of(window), WM_HOTKEY, id, MAKELPARAM(MOD_SHIFT | MOD_WIN, 'C')));
     EXPECT_TRUE(run_event_loop_until([&] { return !calls.empty(); }, 5s));
     EXPECT_EQ(calls, std::vector<std::string>{"toggle"});
-}
-
-void send_keys(const std::vector<WORD>& down_in_order) {
-    std::vector<INPUT> inputs;
-    for (const WORD key : down_in_order) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = down_in_order.rbegin(); key != down_in_order.rend(); ++key) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 TEST_F(Win32HotkeysTest, ARealPressReachesTheAction) {
