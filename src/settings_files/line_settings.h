@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings_files/common_base.h"
+#include "settings_files/compared_options.h"
 #include "settings_files/file_system.h"
 #include "settings_files/ls_errors.h"
 #include "settings_files/no_value.h"
@@ -94,6 +95,63 @@ public:
     std::string _build_header() const;
     // The comment lines joined by LF, or none.
     std::optional<std::string> _parse_header() const;
+
+    // Queries and comparisons (line_settings_queries.cpp): none changes the store.
+
+    // The options themselves, in order, so later changes show through.
+    const OptionMap& items() const noexcept { return settings; }
+    // Exact names: case and blanks count.
+    bool has_option(std::string_view option) const;
+    // Whether some option holds a value equal to value (1 finds true and 1.0, never "1").
+    bool has_value(const Value& value) const;
+    // An option read as a truth value; a missing option answers default_value unchanged, in
+    // its own kind. Text, lower-cased: empty is false; then "false", "no", "off", "0" are
+    // false and, when strict, "true", "yes", "on", "1" true and any other text default_value;
+    // when not strict any other text is true. Other values answer their truth.
+    bool get_bool(std::string_view option, bool default_value = false, bool strict = false) const;
+    Value get_bool(std::string_view option, Value default_value, bool strict = false) const;
+    // The stored value; common::KeyError "Option not found: 'name'" when there is none.
+    const Value& operator[](std::string_view option) const;
+
+    // Listings in order. A null query lists every entry; any other query lists the entries in
+    // whose text (str_) the query's text occurs, case-sensitively. list_settings searches the
+    // line "name=value text" and also lists an entry whose name or value equals the query.
+    std::vector<std::string> list_options(const Value& ssearch_query = Value()) const;
+    std::vector<Value> list_values(const Value& ssearch_query = Value()) const;
+    std::vector<OptionMap::Entry> list_settings(const Value& ssearch_query = Value()) const;
+
+    // True when at least one option is held.
+    explicit operator bool() const noexcept;
+    // LineSettings('file', {'name': 'value'}); '<No File>' without a file name.
+    std::string repr() const;
+    // The printable form of the options.
+    std::string str() const;
+
+    // NoValue gives this store's options; a store or mapping its own. common::TypeError
+    // "Expecting LineSettings or LineSettings.settings, got: int" for anything else.
+    ComparedOptions _as_comparable(const Comparand& other = NoValue) const;
+    // (this store's options, other) when other2 is NoValue, else (other, other2).
+    std::pair<ComparedOptions, ComparedOptions> _get_compare_args(const Comparand& other,
+                                                                  const Comparand& other2 = NoValue) const;
+    // With one operand this store is compared with it; with two, they with each other.
+    // The same option names, in any order.
+    bool compare_opts(const Comparand& settings1, const Comparand& settings2 = NoValue) const;
+    // The same distinct values, and each option of the first side equal on the second;
+    // not symmetric: options only the second side holds count only as values.
+    bool compare_vals(const Comparand& settings1, const Comparand& settings2 = NoValue) const;
+    // The same number of options, the same names and equal values: what is_saved asks of
+    // the file's options. Lists and mappings among the values are compared, never refused.
+    bool compare_settings(const Comparand& settings1, const Comparand& settings2 = NoValue) const;
+
+    // compare_settings with other; != is its negation. A value that holds no mapping is the
+    // type failure of _as_comparable.
+    bool operator==(const Comparand& other) const;
+    // By the number of options alone; <= and >= also answer true for equal content. An
+    // operand that is neither a store nor a mapping is an lsCompareError.
+    bool operator<(const Comparand& other) const;
+    bool operator>(const Comparand& other) const;
+    bool operator<=(const Comparand& other) const;
+    bool operator>=(const Comparand& other) const;
 
     // "# Configuration for (.+)": a header line naming an application.
     static const std::regex& confpat();
