@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/executable_path.h"
 #include "common/format.h"
 #include "common/platform_info.h"
 #include "common/repr.h"
@@ -86,7 +87,7 @@ bool is_interactive() {
 }
 
 std::string get_executable() {
-    const std::string recorded = recorded_executable();
+    const std::string recorded = common::executable_path();
     if (!is_mac()) {
         return recorded;
     }

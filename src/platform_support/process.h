@@ -6,9 +6,6 @@
 // The running process and the programs it starts (defined per platform).
 namespace platform_support {
 
-// The executable path recorded for this process at start-up.
-std::string recorded_executable();
-
 // The Windows shell's open action on a file, without waiting. Throws common::OSError.
 void shell_open(std::string_view path);
 

@@ -18,15 +18,6 @@ extern char** environ;
 
 namespace platform_support {
 
-std::string recorded_executable() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        throw common::OSError("Cannot read /proc/self/exe: " + error.message());
-    }
-    return executable.string();
-}
-
 void shell_open(std::string_view) {
     throw common::OSError("The Windows shell is not available on this system");
 }

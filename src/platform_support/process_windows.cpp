@@ -11,21 +11,6 @@
 
 namespace platform_support {
 
-std::string recorded_executable() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            throw common::OSError(common::system_message(GetLastError()));
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return common::from_wide(path);
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 void shell_open(std::string_view path) {
     const std::wstring wide_path = common::to_wide(path);
     SHELLEXECUTEINFOW request{};

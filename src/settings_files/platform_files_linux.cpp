@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/executable_path.h"
 #include "common/format.h"
 #include "common/repr.h"
 #include "settings_files/platform_files.h"
@@ -225,14 +226,9 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
 }
 
 std::string program_folder() {
-    std::string buffer(PATH_MAX, '\0');
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) {
-        throw_os_error(errno, "/proc/self/exe");
-    }
-    buffer.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = buffer.rfind('/');
-    return slash == 0 ? "/" : buffer.substr(0, slash);
+    const std::string path = common::executable_path();
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace settings_files

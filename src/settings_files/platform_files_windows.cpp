@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/executable_path.h"
 #include "common/format.h"
 #include "common/repr.h"
 #include "common/system_message.h"
@@ -174,19 +175,7 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
 }
 
 std::string program_folder() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            throw_windows_error(GetLastError(), "the program's file name");
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    const std::string path = common::from_wide(buffer);
+    const std::string path = common::executable_path();
     const std::size_t separator = last_separator(path);
     if (separator == std::string::npos) {
         return std::string();
