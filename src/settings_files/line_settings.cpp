@@ -9,6 +9,7 @@
 #include "common/utf.h"
 #include "common/utf8_decoder.h"
 #include "settings_files/file_text.h"
+#include "settings_files/option_names.h"
 #include "settings_files/platform_files.h"
 #include "settings_files/settings_text.h"
 #include "settings_files/text_whitespace.h"
@@ -17,10 +18,6 @@ namespace settings_files {
 
 namespace {
 
-constexpr const char* no_equals_message = "No '=' characters allowed in options!";
-constexpr const char* empty_option_message = "Empty options are not allowed!";
-// A name holding a line end would split its line and could never be read back.
-constexpr const char* line_end_message = "Line ends are not allowed in options!";
 constexpr const char* item_length_message = "Expecting list of tuples! [ (opt, val), ... ]";
 
 std::optional<std::string> kept_if_not_empty(std::optional<std::string> text) {
@@ -33,19 +30,6 @@ std::optional<LineSettings::Header> kept_if_not_empty(std::optional<LineSettings
     }
     const bool empty = std::visit([](const auto& held) { return held.empty(); }, *header);
     return empty ? std::nullopt : std::move(header);
-}
-
-// Why a name without "=" cannot be an option, or null when it can. Only the space character
-// makes a name blank; a tab is a name.
-const char* blank_or_split_name_message(std::string_view name) {
-    if (name.find_first_not_of(' ') == std::string_view::npos) {
-        return empty_option_message;
-    }
-    // A plain scan: find_first_of would search its two characters once per character here.
-    if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; })) {
-        return line_end_message;
-    }
-    return nullptr;
 }
 
 // True when set() would store this option exactly as it stands, so a whole mapping of such

@@ -22,6 +22,10 @@ namespace settings_files {
 
 // The package version, "__version__" to the settings files' users.
 inline constexpr std::string_view package_version = "4.0.1";
+// package_version, as a function.
+std::string_view version();
+// Prints the package version and where help is found, on three lines.
+void _print_help();
 
 // The option-per-line settings store: one file, its options held in memory in file order,
 // every read answered from memory, the whole file rewritten at each save.
@@ -155,6 +159,58 @@ public:
 
     // "# Configuration for (.+)": a header line naming an application.
     static const std::regex& confpat();
+
+    // Whole-store operations (line_settings_copies.cpp). None writes the settings file.
+
+    // An independent store with the same file name, name, version, header and options, in
+    // order; nothing is read or written.
+    LineSettings copy() const;
+    // Stores every pair of other under its name, in its order, values as they are (null
+    // stays null); names are refused as set() refuses them, and the pairs stored before a
+    // refused one stay. A value that holds no mapping is a common::TypeError
+    // "Expecting LineSettings or items() method, got: int". Answers this store.
+    LineSettings& merge(const LineSettings& other);
+    LineSettings& merge(const OptionMap& other);
+    LineSettings& merge(const Value& other);
+    // Merges the options of the file at filename, read by a store built as from_file builds
+    // one (with this store's name, version and header where none is given). Nothing there:
+    // this store unchanged, or, when not optional, common::FileNotFoundError
+    // "Missing non-optional config file: NAME". The failures of building that store pass.
+    LineSettings& add_file(const FileChoice& filename, bool optional = true,
+                           std::optional<std::string> add_name = std::nullopt,
+                           std::optional<std::string> add_version = std::nullopt,
+                           std::optional<Header> add_header = std::nullopt);
+    // No options at all; answers true.
+    bool clear();
+    // Every option, or every listed one that is held, takes empty text; answers true.
+    bool clear_values();
+    bool clear_values(const std::vector<std::string>& lst_options);
+    // Takes the options out; true when every name was held (an empty list is true).
+    bool remove(std::string_view option);
+    bool remove(const std::vector<std::string>& options);
+    // Whether the file holds the same options with equal values as memory; no file counts
+    // as no options.
+    bool is_saved() const;
+
+    // Writes a snapshot of the five fields to spicklefile, or beside the settings file under
+    // its name with every ".conf" as ".pkl" (none when the name holds no ".conf", so the
+    // settings file is never written over). A temporary file takes the old snapshot's place
+    // only when whole. False, instead of any failure.
+    bool save_pickle(std::optional<std::string> spicklefile = std::nullopt) const;
+    // Reads the snapshot that save_pickle writes, checks all of it, then takes over its five
+    // fields and answers this store, which now holds them; null, with nothing changed,
+    // instead of any failure.
+    LineSettings* load_pickle(std::optional<std::string> spicklefile = std::nullopt);
+
+    // The settings file's name, read and written as it stands: nothing is looked up or read.
+    const std::optional<std::string>& filename() const noexcept { return configfile; }
+    void filename(std::optional<std::string> file) { configfile = std::move(file); }
+    // The constructor under another name.
+    static LineSettings from_file(FileChoice filename = {}, std::optional<std::string> name = std::nullopt,
+                                  std::optional<std::string> version = std::nullopt,
+                                  std::optional<Header> header = std::nullopt);
+    // "4.0.1".
+    static std::string_view ls_version();
 
     // For tests: the file operations to use from now on.
     void set_file_system(FileSystem& files) noexcept { files_ = &files; }

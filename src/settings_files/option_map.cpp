@@ -99,4 +99,25 @@ bool OptionMap::contains(std::string_view name) const {
     return find(name) != nullptr;
 }
 
+bool OptionMap::erase(std::string_view name) {
+    if (slots_.empty()) {
+        return false;
+    }
+    const std::size_t slot = slot_of(name, name_hash_of(name));
+    const std::uint32_t held = slots_[slot].entry;
+    if (held == 0) {
+        return false;
+    }
+    slots_[slot].entry = 0;
+    for (Slot& later : slots_) {
+        if (later.entry > held) {
+            --later.entry;
+        }
+    }
+    entries_.erase(entries_.begin() + (held - 1));
+    // Probing stops at an empty slot, so the names past the freed one are placed afresh.
+    rehash(slots_.size());
+    return true;
+}
+
 }  // namespace settings_files

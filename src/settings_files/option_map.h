@@ -34,6 +34,8 @@ public:
     const Value* find(std::string_view name) const;
     Value* find(std::string_view name);
     bool contains(std::string_view name) const;
+    // Takes the option out; the others keep their order. False when there is no such option.
+    bool erase(std::string_view name);
     // Room for this many options without growing.
     void reserve(std::size_t count);
     // The entries in order, moved out; the map is left empty.
