@@ -131,7 +131,8 @@ public:
     // The printable form of the options.
     std::string str() const;
 
-    // NoValue gives this store's options; a store or mapping its own. common::TypeError
+    // NoValue gives this store's options; a store or mapping its own, not a copy, so the
+    // answer lives only as long as its operand. common::TypeError
     // "Expecting LineSettings or LineSettings.settings, got: int" for anything else.
     ComparedOptions _as_comparable(const Comparand& other = NoValue) const;
     // (this store's options, other) when other2 is NoValue, else (other, other2).
