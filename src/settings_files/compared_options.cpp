@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "common/overloaded.h"
 #include "settings_files/line_settings.h"
 
 namespace settings_files {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using common::Overloaded;
 
 struct PointeeHash {
     std::size_t operator()(const Value* value) const { return value->hash(); }

@@ -7,18 +7,14 @@
 
 #include "common/error.h"
 #include "common/format.h"
+#include "common/overloaded.h"
 #include "settings_files/mixed_hash.h"
 
 namespace settings_files {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using common::Overloaded;
 
 // The integer a double equals exactly, when there is one.
 std::optional<std::int64_t> exact_integer(double number) {
