@@ -32,7 +32,7 @@ endfunction()
 # A GoogleTest program whose cases CTest lists one by one. WINDOWED programs need an X display:
 # on Linux they run inside the one the test command started, or under a private Xvfb of their
 # own; under the win64 preset every program runs through Wine in the Wine session's display
-# (see cmake/wine-run and cmake/wine-session).
+# (see cmake/wine-test-run, cmake/wine-run and cmake/wine-session).
 function(brenvik_test name)
     cmake_parse_arguments(ARG "WINDOWED;RUN_SERIAL" "TIMEOUT" "SOURCES;LINUX;WINDOWS;DEPENDS;ENVIRONMENT" ${ARGN})
     brenvik_platform_sources(sources "${ARG_SOURCES}" "${ARG_LINUX}" "${ARG_WINDOWS}")
@@ -44,7 +44,7 @@ function(brenvik_test name)
         return()
     endif()
 
-    set(launcher ${BRENVIK_TEST_EMULATOR})
+    set(launcher ${BRENVIK_GTEST_EMULATOR})
     set(labels unit)
     if(ARG_WINDOWED)
         list(PREPEND launcher ${BRENVIK_DISPLAY_LAUNCHER})
