@@ -5,6 +5,9 @@
 
 WX_SOURCE_PACKAGE=wxwidgets3.2
 WX_SOURCE_VERSION=3.2.2+dfsg-2
+# The version of Debian's libyaml-cpp-dev, so Linux and Windows read YAML alike.
+YAML_CPP_SOURCE_PACKAGE=yaml-cpp
+YAML_CPP_SOURCE_VERSION=0.7.0+dfsg-8
 
 here_dir() { cd "$(dirname "${BASH_SOURCE[0]}")" && pwd; }
 BRENVIK_TOP=$(cd "$(here_dir)/../.." && pwd)
@@ -104,6 +107,28 @@ build_wx() {
         -DCMAKE_PROJECT_INCLUDE="$exclusions" $(wx_options)
 }
 
+# The library alone, static (0.7 needs no define for that; its headers then export nothing).
+yaml_cpp_options() {
+    cat <<OPTIONS
+-DYAML_BUILD_SHARED_LIBS=OFF
+-DYAML_CPP_BUILD_TESTS=OFF
+-DYAML_CPP_BUILD_TOOLS=OFF
+-DYAML_CPP_BUILD_CONTRIB=OFF
+-DBUILD_TESTING=OFF
+OPTIONS
+}
+
+build_yaml_cpp() {
+    local triplet=$1
+    local source="$BRENVIK_CACHE/src/$YAML_CPP_SOURCE_PACKAGE-$YAML_CPP_SOURCE_VERSION"
+    local key
+    key=$(options_key <(echo "$YAML_CPP_SOURCE_VERSION") <(yaml_cpp_options) \
+        "$BRENVIK_TOP/cmake/deps/mingw-toolchain.cmake")
+    fetch_debian_source "$YAML_CPP_SOURCE_PACKAGE" "$YAML_CPP_SOURCE_VERSION" "$source"
+    # shellcheck disable=SC2046
+    cmake_cross_build yaml-cpp "$source" "$triplet" "$key" $(yaml_cpp_options)
+}
+
 # GoogleTest from the sources Debian's googletest package installs.
 build_gtest() {
     local triplet=$1
@@ -119,4 +144,5 @@ build_windows_deps() {
     local triplet=$1
     build_gtest "$triplet"
     build_wx "$triplet"
+    build_yaml_cpp "$triplet"
 }
