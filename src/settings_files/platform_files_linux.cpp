@@ -225,6 +225,134 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
     return std::make_unique<LinuxPendingFile>(target);
 }
 
+namespace {
+
+// Closes a descriptor at the end of a scope, for the paths that fail before close() is asked.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const noexcept { return descriptor_; }
+    // Closes now, answering close()'s errno or 0.
+    int close() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return ::close(descriptor) == 0 ? 0 : errno;
+    }
+
+private:
+    int descriptor_;
+};
+
+void write_all(int descriptor, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+class LinuxOutputFile final : public OutputFile {
+public:
+    LinuxOutputFile(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+
+    void write(std::string_view bytes) override { write_all(descriptor_.get(), bytes, path_); }
+
+    void close() override {
+        if (fsync(descriptor_.get()) != 0) {
+            const int error = errno;
+            descriptor_.close();
+            throw_os_error(error, path_);
+        }
+        if (const int error = descriptor_.close(); error != 0) {
+            throw_os_error(error, path_);
+        }
+    }
+
+private:
+    Descriptor descriptor_;
+    std::string path_;
+};
+
+}  // namespace
+
+void copy_file_with_metadata(const std::string& from, const std::string& to) {
+    Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) {
+        throw_os_error(errno, from);
+    }
+    struct stat source_status {};
+    if (fstat(source.get(), &source_status) != 0) {
+        throw_os_error(errno, from);
+    }
+    if (S_ISDIR(source_status.st_mode)) {
+        throw_os_error(EISDIR, from);
+    }
+    // Opening the copy truncates it: were it the file itself, the file would be lost.
+    struct stat target_status {};
+    if (stat(to.c_str(), &target_status) == 0 && target_status.st_dev == source_status.st_dev &&
+        target_status.st_ino == source_status.st_ino) {
+        throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
+    }
+    Descriptor target(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (target.get() < 0) {
+        throw_os_error(errno, to);
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(source.get(), buffer, sizeof buffer);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, from);
+        }
+        write_all(target.get(), std::string_view(buffer, static_cast<std::size_t>(count)), to);
+    }
+    const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
+    if (fchmod(target.get(), source_status.st_mode & 07777) != 0 || futimens(target.get(), times) != 0) {
+        throw_os_error(errno, to);
+    }
+    if (const int error = target.close(); error != 0) {
+        throw_os_error(error, to);
+    }
+}
+
+std::unique_ptr<OutputFile> open_output_file(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        throw_os_error(errno, path);
+    }
+    return std::make_unique<LinuxOutputFile>(descriptor, path);
+}
+
+void remove_existing_file(const std::string& path) {
+    if (unlink(path.c_str()) != 0) {
+        throw_os_error(errno, path);
+    }
+}
+
+void rename_file_over(const std::string& from, const std::string& to) {
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        throw_os_error(errno, from);
+    }
+}
+
 std::string program_folder() {
     const std::string path = common::executable_path();
     const std::size_t slash = path.rfind('/');

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "common/error.h"
@@ -172,6 +173,124 @@ std::string read_whole_file(const std::string& path) {
 
 std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
     return std::make_unique<WindowsPendingFile>(target);
+}
+
+namespace {
+
+class WindowsOutputFile final : public OutputFile {
+public:
+    WindowsOutputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    ~WindowsOutputFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    WindowsOutputFile(const WindowsOutputFile&) = delete;
+    WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
+
+    void write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const DWORD chunk = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
+            DWORD written = 0;
+            if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) {
+                throw_windows_error(GetLastError(), path_);
+            }
+            bytes.remove_prefix(written);
+        }
+    }
+
+    void close() override {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        const bool flushed = FlushFileBuffers(handle) != 0;
+        const DWORD flush_error = flushed ? ERROR_SUCCESS : GetLastError();
+        if (!CloseHandle(handle)) {
+            throw_windows_error(GetLastError(), path_);
+        }
+        if (!flushed) {
+            throw_windows_error(flush_error, path_);
+        }
+    }
+
+private:
+    HANDLE handle_;
+    std::string path_;
+};
+
+// The identity of an existing file or folder, or nothing when it cannot be opened.
+std::optional<BY_HANDLE_FILE_INFORMATION> file_identity(const std::wstring& path, DWORD& error) {
+    constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    error = known ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    if (!known) {
+        return std::nullopt;
+    }
+    return information;
+}
+
+}  // namespace
+
+void copy_file_with_metadata(const std::string& from, const std::string& to) {
+    const std::wstring wide_from = common::to_wide(from);
+    const std::wstring wide_to = common::to_wide(to);
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<BY_HANDLE_FILE_INFORMATION> source = file_identity(wide_from, error);
+    if (!source) {
+        throw_windows_error(error, from);
+    }
+    if (source->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        throw_windows_error(ERROR_ACCESS_DENIED, from);
+    }
+    // Copying a file onto itself would lose it.
+    const std::optional<BY_HANDLE_FILE_INFORMATION> target = file_identity(wide_to, error);
+    if (target && target->dwVolumeSerialNumber == source->dwVolumeSerialNumber &&
+        target->nFileIndexHigh == source->nFileIndexHigh && target->nFileIndexLow == source->nFileIndexLow) {
+        throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
+    }
+    // The attributes and the modification time come with the copy; the access time is set after.
+    if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), FALSE)) {
+        throw_windows_error(GetLastError(), to);
+    }
+    const HANDLE copy = CreateFileW(wide_to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (copy == INVALID_HANDLE_VALUE) {
+        throw_windows_error(GetLastError(), to);
+    }
+    const bool timed = SetFileTime(copy, nullptr, &source->ftLastAccessTime, &source->ftLastWriteTime) != 0;
+    const DWORD time_error = timed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(copy);
+    if (!timed) {
+        throw_windows_error(time_error, to);
+    }
+}
+
+std::unique_ptr<OutputFile> open_output_file(const std::string& path) {
+    const HANDLE handle = CreateFileW(common::to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw_windows_error(GetLastError(), path);
+    }
+    return std::make_unique<WindowsOutputFile>(handle, path);
+}
+
+void remove_existing_file(const std::string& path) {
+    if (!DeleteFileW(common::to_wide(path).c_str())) {
+        throw_windows_error(GetLastError(), path);
+    }
+}
+
+void rename_file_over(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(common::to_wide(from).c_str(), common::to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        throw_windows_error(GetLastError(), from);
+    }
 }
 
 std::string program_folder() {

@@ -106,6 +106,31 @@ Value* Map::find(const Value& key) {
     return const_cast<Value*>(std::as_const(*this).find(key));
 }
 
+bool Map::erase(const Value& key) {
+    std::size_t key_hash = 0;
+    try {
+        key_hash = key.hash();
+    } catch (const common::TypeError&) {
+        return false;
+    }
+    const std::size_t position = position_of(key, key_hash);
+    if (position == entries_.size()) {
+        return false;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto it = positions_by_hash_.begin(); it != positions_by_hash_.end();) {
+        if (it->second == position) {
+            it = positions_by_hash_.erase(it);
+            continue;
+        }
+        if (it->second > position) {
+            --it->second;
+        }
+        ++it;
+    }
+    return true;
+}
+
 std::size_t Map::size() const noexcept {
     return entries_.size();
 }

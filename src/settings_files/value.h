@@ -46,6 +46,8 @@ public:
     void set(Value key, Value value);
     const Value* find(const Value& key) const;
     Value* find(const Value& key);
+    // Takes the key out; the others keep their order. False when the key is not there.
+    bool erase(const Value& key);
 
     std::size_t size() const noexcept;
     bool empty() const noexcept;

@@ -1,0 +1,146 @@
+#include "settings_files/backed_up_writer.h"
+
+#include <utility>
+
+#include "common/error.h"
+#include "common/repr.h"
+
+namespace settings_files {
+
+namespace {
+
+constexpr std::string_view default_pattern = "{}~";
+
+[[noreturn]] void throw_bad_field(std::string_view field) {
+    throw common::ValueError("Backup name patterns take the file name alone, as {} or {0}: got {" + std::string(field) +
+                             "}");
+}
+
+}  // namespace
+
+TextOutput::TextOutput(std::unique_ptr<OutputFile> file, TextFileFormat format)
+    : file_(std::move(file)), format_(format) {}
+
+void TextOutput::write(std::string_view text) {
+    file_->write(encode_file_text(text, format_));
+}
+
+void TextOutput::close() {
+    file_->close();
+}
+
+std::string backup_name(std::string_view pattern, std::string_view filename) {
+    std::string name;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        const char current = pattern[at];
+        const bool doubled = at + 1 < pattern.size() && pattern[at + 1] == current;
+        if (current == '}') {
+            if (!doubled) {
+                throw common::ValueError("Single '}' encountered in format string");
+            }
+            name += '}';
+            ++at;
+        } else if (current == '{' && doubled) {
+            name += '{';
+            ++at;
+        } else if (current == '{') {
+            const std::size_t close = pattern.find('}', at + 1);
+            if (close == std::string_view::npos) {
+                throw common::ValueError("Single '{' encountered in format string");
+            }
+            const std::string_view field = pattern.substr(at + 1, close - at - 1);
+            if (field != "" && field != "0" && field != "!s" && field != "0!s") {
+                throw_bad_field(field);
+            }
+            name += filename;
+            at = close;
+        } else {
+            name += current;
+        }
+    }
+    return name;
+}
+
+BackedUpWriter::BackedUpWriter(std::string filename, std::optional<std::string> fmt, FileSystem& files)
+    : filename(std::move(filename)),
+      fmt(fmt && !fmt->empty() ? std::move(*fmt) : std::string(default_pattern)),
+      files_(&files) {}
+
+BackedUpWriter::~BackedUpWriter() {
+    if (!left_) {
+        try {
+            roll_back();
+        } catch (...) {
+            // Nowhere to report it: write_backed_up, which leaves explicitly, does.
+        }
+    }
+}
+
+TextOutput& BackedUpWriter::enter() {
+    const std::string backup = backup_name(fmt, filename);
+    try {
+        files_->copy_with_metadata(filename, backup);
+        filename_backup = backup;
+    } catch (const common::FileNotFoundError&) {
+        // Nothing to keep: a failed writing then removes the new file instead.
+    }
+    file = std::make_unique<TextOutput>(files_->open_for_writing(filename), system_text_format());
+    left_ = false;
+    return *file;
+}
+
+void BackedUpWriter::leave(std::exception_ptr failure) {
+    left_ = true;
+    if (!failure) {
+        try {
+            file->close();
+        } catch (...) {
+            // The last bytes may be lost: the backup is the only whole copy, so keep it.
+            failure = std::current_exception();
+            roll_back();
+            std::rethrow_exception(failure);
+        }
+        if (filename_backup) {
+            files_->remove_file(*filename_backup);
+        }
+        return;
+    }
+    try {
+        file->close();
+    } catch (...) {
+        // The writing failed already; its failure is the one that counts.
+    }
+    roll_back();
+}
+
+void BackedUpWriter::roll_back() {
+    if (file) {
+        file.reset();  // closes the file when leave() did not, so it can be replaced
+    }
+    if (filename_backup) {
+        files_->rename_over(*filename_backup, filename);
+        return;
+    }
+    try {
+        files_->remove_file(filename);
+    } catch (const common::FileNotFoundError&) {
+    }
+}
+
+void write_backed_up(const std::string& filename, const std::function<void(TextOutput&)>& write,
+                     std::optional<std::string> fmt, FileSystem& files) {
+    BackedUpWriter writer(filename, std::move(fmt), files);
+    TextOutput& stream = writer.enter();
+    std::exception_ptr failure;
+    try {
+        write(stream);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    writer.leave(failure);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace settings_files
