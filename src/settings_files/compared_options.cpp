@@ -99,7 +99,7 @@ const Value* ComparedOptions::find(const Name& name) const {
 std::optional<ComparedOptions> Comparand::mapping() const {
     return std::visit(Overloaded{
                           [](NoValueType) -> std::optional<ComparedOptions> { return std::nullopt; },
-                          [](const LineSettings* store) -> std::optional<ComparedOptions> { return store->settings; },
+                          [](const LineSettings* store) -> std::optional<ComparedOptions> { return *store->settings; },
                           [](const OptionMap* options) -> std::optional<ComparedOptions> { return *options; },
                           [](const Value* value) -> std::optional<ComparedOptions> {
                               if (value->is(Kind::map)) {

@@ -118,38 +118,29 @@ LineSettings::LineSettings(FileChoice sconfigfile, std::optional<std::string> ap
         configfile = preferred_file(sconfigfile);
         configfile_exists();
     }
-    settings = OptionMap();
+    settings = std::make_shared<OptionMap>();
     load_file();
 }
 
 const Value& LineSettings::get(std::string_view soption) const {
     static const Value empty_text("");
-    const Value* stored = settings.find(soption);
+    const Value* stored = settings->find(soption);
     return stored != nullptr ? *stored : empty_text;
 }
 
 Value LineSettings::get(std::string_view soption, Value default_value) const {
-    const Value* stored = settings.find(soption);
+    const Value* stored = settings->find(soption);
     return stored != nullptr ? *stored : std::move(default_value);
 }
 
 bool LineSettings::set(std::string_view soption, Value value) {
-    if (soption.find('=') != std::string_view::npos) {
-        throw lsSetError(no_equals_message);
-    }
-    return set_text_option(soption, std::move(value));
-}
-
-bool LineSettings::set_text_option(std::string_view soption, Value value) {
+    check_option_name(soption);
     if (value.is_null()) {
         value = Value("");
     }
     try {
-        if (const char* refusal = blank_or_split_name_message(soption)) {
-            throw lsSetError(refusal);
-        }
         try {
-            settings.set(std::string(soption), std::move(value));
+            settings->set(std::string(soption), std::move(value));
         } catch (...) {
             throw lsValueError(common::wrap_cause, std::current_exception());
         }
@@ -228,14 +219,14 @@ bool LineSettings::load_file(std::optional<std::string> sfile) {
     OptionMap read = read_file_noset();
     // The usual start: nothing held yet and every option fit to keep. The table the reader
     // built is taken whole instead of being filled again option by option.
-    if (settings.empty() && std::all_of(read.begin(), read.end(), stored_as_is)) {
-        settings = std::move(read);
+    if (settings->empty() && std::all_of(read.begin(), read.end(), stored_as_is)) {
+        *settings = std::move(read);
         return true;
     }
     // Otherwise set() decides each one in file order, so the options before a refused name
     // stay set; they are moved in, and room for them all is made once.
     std::vector<OptionMap::Entry> entries = std::move(read).take_entries();
-    settings.reserve(settings.size() + entries.size());
+    settings->reserve(settings->size() + entries.size());
     for (auto& [option, value] : entries) {
         set(std::string_view(option), std::move(value));
     }
@@ -259,7 +250,7 @@ bool LineSettings::save(std::optional<std::string> sfile) {
     try {
         // The whole content is encoded before the file is touched.
         const std::string bytes =
-            encode_file_text(render_settings_text(header_line, comment_block, settings), system_text_format());
+            encode_file_text(render_settings_text(header_line, comment_block, *settings), system_text_format());
         replace_file_contents(*files_, target, bytes);
     } catch (...) {
         throw lsSaveError(common::wrap_cause, std::current_exception());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -59,6 +60,12 @@ public:
                           std::optional<std::string> version = std::nullopt,
                           std::optional<Header> header = std::nullopt)
         : LineSettings(FileChoice(candidates), std::move(name), std::move(version), std::move(header)) {}
+    // A copy holds copies of the options; a moved-to store takes the mapping itself.
+    LineSettings(const LineSettings& other);
+    LineSettings& operator=(const LineSettings& other);
+    LineSettings(LineSettings&&) noexcept = default;
+    LineSettings& operator=(LineSettings&&) noexcept = default;
+    ~LineSettings() = default;
 
     // The stored value itself, or empty text for a missing option. Never touches the file.
     const Value& get(std::string_view soption) const;
@@ -103,7 +110,7 @@ public:
     // Queries and comparisons (line_settings_queries.cpp): none changes the store.
 
     // The options themselves, in order, so later changes show through.
-    const OptionMap& items() const noexcept { return settings; }
+    const OptionMap& items() const noexcept { return *settings; }
     // Exact names: case and blanks count.
     bool has_option(std::string_view option) const;
     // Whether some option holds a value equal to value (1 finds true and 1.0, never "1").
@@ -199,9 +206,10 @@ public:
     // only when whole. False, instead of any failure.
     bool save_pickle(std::optional<std::string> spicklefile = std::nullopt) const;
     // Reads the snapshot that save_pickle writes, checks all of it, then takes over its five
-    // fields and answers this store, which now holds them; null, with nothing changed,
-    // instead of any failure.
-    LineSettings* load_pickle(std::optional<std::string> spicklefile = std::nullopt);
+    // fields, its options as a new mapping. Answers a second store holding the same fields
+    // and sharing that mapping with this one, so an option changed through either is seen by
+    // both; nothing, with this store unchanged, instead of any failure.
+    std::optional<LineSettings> load_pickle(std::optional<std::string> spicklefile = std::nullopt);
 
     // The settings file's name, read and written as it stands: nothing is looked up or read.
     const std::optional<std::string>& filename() const noexcept { return configfile; }
@@ -220,10 +228,15 @@ public:
     std::optional<std::string> version;
     std::optional<Header> header;
     std::optional<std::string> configfile;
-    OptionMap settings;
+    // Never null. Two stores share one mapping only after load_pickle; copying a store
+    // copies its options, and clear() gives the store a new mapping of its own.
+    std::shared_ptr<OptionMap> settings = std::make_shared<OptionMap>();
+
 
 private:
-    bool set_text_option(std::string_view soption, Value value);
+    struct SharingOptions {};
+    // The five fields of source, sharing its mapping of options; nothing is read.
+    LineSettings(SharingOptions, const LineSettings& source);
 
     FileSystem* files_ = &real_file_system();
 };

@@ -16,9 +16,9 @@ namespace {
 
 // Stores a pair as it comes, its value unconverted (null stays null), after the checks set()
 // makes on a name: a refused name would make the next start fail.
-void merge_option(OptionMap& settings, std::string_view name, const Value& value) {
+void merge_option(OptionMap& options, std::string_view name, const Value& value) {
     check_option_name(name);
-    settings.set(std::string(name), value);
+    options.set(std::string(name), value);
 }
 
 bool anything_at(const std::filesystem::path& path) {
@@ -28,22 +28,45 @@ bool anything_at(const std::filesystem::path& path) {
 
 }  // namespace
 
-LineSettings LineSettings::copy() const {
-    // A copy of the fields, not a store built on the program folder's "config.conf": reading
-    // a file only to drop what it held could fail on a file that has nothing to do with it.
+LineSettings::LineSettings(const LineSettings& other)
+    : name(other.name),
+      version(other.version),
+      header(other.header),
+      configfile(other.configfile),
+      settings(std::make_shared<OptionMap>(*other.settings)),
+      files_(other.files_) {}
+
+LineSettings& LineSettings::operator=(const LineSettings& other) {
+    if (this != &other) {
+        *this = LineSettings(other);
+    }
     return *this;
 }
 
+LineSettings::LineSettings(SharingOptions, const LineSettings& source)
+    : name(source.name),
+      version(source.version),
+      header(source.header),
+      configfile(source.configfile),
+      settings(source.settings),
+      files_(source.files_) {}
+
+LineSettings LineSettings::copy() const {
+    // A copy of the fields, not a store built on the program folder's "config.conf": reading
+    // a file only to drop what it held could fail on a file that has nothing to do with it.
+    return LineSettings(*this);
+}
+
 LineSettings& LineSettings::merge(const LineSettings& other) {
-    return merge(other.settings);
+    return merge(*other.settings);
 }
 
 LineSettings& LineSettings::merge(const OptionMap& other) {
-    if (&other == &settings) {
+    if (&other == settings.get()) {
         return *this;
     }
     for (const auto& [option, value] : other) {
-        merge_option(settings, option, value);
+        merge_option(*settings, option, value);
     }
     return *this;
 }
@@ -60,7 +83,7 @@ LineSettings& LineSettings::merge(const Value& other) {
             throw common::TypeError(common::format_printf("Option names are texts, got: %.*s",
                                                           static_cast<int>(kind.size()), kind.data()));
         }
-        merge_option(settings, entry.key.as_text(), entry.value);
+        merge_option(*settings, entry.key.as_text(), entry.value);
     }
     return *this;
 }
@@ -81,20 +104,20 @@ LineSettings& LineSettings::add_file(const FileChoice& filename, bool optional, 
 }
 
 bool LineSettings::clear() {
-    settings = OptionMap();
+    settings = std::make_shared<OptionMap>();
     return true;
 }
 
 bool LineSettings::clear_values() {
-    for (const auto& entry : settings) {
-        *settings.find(entry.first) = Value("");
+    for (const auto& entry : *settings) {
+        *settings->find(entry.first) = Value("");
     }
     return true;
 }
 
 bool LineSettings::clear_values(const std::vector<std::string>& lst_options) {
     for (const std::string& option : lst_options) {
-        if (Value* stored = settings.find(option)) {
+        if (Value* stored = settings->find(option)) {
             *stored = Value("");
         }
     }
@@ -102,13 +125,13 @@ bool LineSettings::clear_values(const std::vector<std::string>& lst_options) {
 }
 
 bool LineSettings::remove(std::string_view option) {
-    return settings.erase(option);
+    return settings->erase(option);
 }
 
 bool LineSettings::remove(const std::vector<std::string>& options) {
     bool all_removed = true;
     for (const std::string& option : options) {
-        all_removed = settings.erase(option) && all_removed;
+        all_removed = settings->erase(option) && all_removed;
     }
     return all_removed;
 }
@@ -131,11 +154,11 @@ bool LineSettings::save_pickle(std::optional<std::string> spicklefile) const {
     }
 }
 
-LineSettings* LineSettings::load_pickle(std::optional<std::string> spicklefile) {
+std::optional<LineSettings> LineSettings::load_pickle(std::optional<std::string> spicklefile) {
     try {
         const std::optional<std::string> path = spicklefile ? std::move(spicklefile) : default_snapshot_name(configfile);
         if (!path) {
-            return nullptr;
+            return std::nullopt;
         }
         // Decoded and checked whole before any field changes.
         StoreSnapshot snapshot = read_snapshot(files_->read_bytes(*path));
@@ -143,10 +166,10 @@ LineSettings* LineSettings::load_pickle(std::optional<std::string> spicklefile) 
         name = std::move(snapshot.name);
         version = std::move(snapshot.version);
         header = std::move(snapshot.header);
-        settings = std::move(snapshot.settings);
-        return this;
+        settings = std::make_shared<OptionMap>(std::move(snapshot.settings));
+        return LineSettings(SharingOptions{}, *this);
     } catch (...) {
-        return nullptr;
+        return std::nullopt;
     }
 }
 

@@ -56,11 +56,11 @@ constexpr const char* gt_refusal = "__lt__ only compares LineSettings instances 
 }  // namespace
 
 bool LineSettings::has_option(std::string_view option) const {
-    return settings.contains(option);
+    return settings->contains(option);
 }
 
 bool LineSettings::has_value(const Value& value) const {
-    return std::any_of(settings.begin(), settings.end(), [&](const OptionMap::Entry& entry) {
+    return std::any_of(settings->begin(), settings->end(), [&](const OptionMap::Entry& entry) {
         return entry.second == value;
     });
 }
@@ -70,7 +70,7 @@ bool LineSettings::get_bool(std::string_view option, bool default_value, bool st
 }
 
 Value LineSettings::get_bool(std::string_view option, Value default_value, bool strict) const {
-    const Value* stored = settings.find(option);
+    const Value* stored = settings->find(option);
     if (stored == nullptr) {
         return default_value;
     }
@@ -92,7 +92,7 @@ Value LineSettings::get_bool(std::string_view option, Value default_value, bool 
 }
 
 const Value& LineSettings::operator[](std::string_view option) const {
-    if (const Value* stored = settings.find(option)) {
+    if (const Value* stored = settings->find(option)) {
         return *stored;
     }
     throw common::KeyError("Option not found: " + common::repr(option));
@@ -101,7 +101,7 @@ const Value& LineSettings::operator[](std::string_view option) const {
 std::vector<std::string> LineSettings::list_options(const Value& ssearch_query) const {
     std::vector<std::string> names;
     const std::string query = ssearch_query.is_null() ? std::string() : str_(ssearch_query);
-    for (const auto& [name, value] : settings) {
+    for (const auto& [name, value] : *settings) {
         if (occurs_in(query, name)) {
             names.push_back(name);
         }
@@ -113,7 +113,7 @@ std::vector<Value> LineSettings::list_values(const Value& ssearch_query) const {
     std::vector<Value> values;
     const bool every = ssearch_query.is_null();
     const std::string query = every ? std::string() : str_(ssearch_query);
-    for (const auto& [name, value] : settings) {
+    for (const auto& [name, value] : *settings) {
         if (every || occurs_in(query, str_(value))) {
             values.push_back(value);
         }
@@ -125,7 +125,7 @@ std::vector<OptionMap::Entry> LineSettings::list_settings(const Value& ssearch_q
     std::vector<OptionMap::Entry> entries;
     const bool every = ssearch_query.is_null();
     const std::string query = every ? std::string() : str_(ssearch_query);
-    for (const auto& [name, value] : settings) {
+    for (const auto& [name, value] : *settings) {
         // The equality tests find what the line does not show, such as true for a stored 1.
         if (every || occurs_in(query, name + "=" + str_(value)) ||
             (ssearch_query.is_text() && ssearch_query.as_text() == name) || ssearch_query == value) {
@@ -136,21 +136,21 @@ std::vector<OptionMap::Entry> LineSettings::list_settings(const Value& ssearch_q
 }
 
 LineSettings::operator bool() const noexcept {
-    return !settings.empty();
+    return !settings->empty();
 }
 
 std::string LineSettings::repr() const {
     const std::string file = configfile && !configfile->empty() ? *configfile : "<No File>";
-    return "LineSettings(" + common::repr(file) + ", " + options_repr(settings) + ")";
+    return "LineSettings(" + common::repr(file) + ", " + options_repr(*settings) + ")";
 }
 
 std::string LineSettings::str() const {
-    return options_repr(settings);
+    return options_repr(*settings);
 }
 
 ComparedOptions LineSettings::_as_comparable(const Comparand& other) const {
     if (other.is_no_value()) {
-        return settings;
+        return *settings;
     }
     if (std::optional<ComparedOptions> mapping = other.mapping()) {
         return *mapping;
@@ -182,25 +182,25 @@ bool LineSettings::compare_settings(const Comparand& settings1, const Comparand&
 }
 
 bool LineSettings::operator==(const Comparand& other) const {
-    return compare_settings(settings, other);
+    return compare_settings(*settings, other);
 }
 
 bool LineSettings::operator<(const Comparand& other) const {
-    return settings.size() < ordered_operand(other, lt_refusal).size();
+    return settings->size() < ordered_operand(other, lt_refusal).size();
 }
 
 bool LineSettings::operator>(const Comparand& other) const {
-    return settings.size() > ordered_operand(other, gt_refusal).size();
+    return settings->size() > ordered_operand(other, gt_refusal).size();
 }
 
 bool LineSettings::operator<=(const Comparand& other) const {
     const ComparedOptions operand = ordered_operand(other, lt_refusal);
-    return settings.size() < operand.size() || same_settings(settings, operand);
+    return settings->size() < operand.size() || same_settings(*settings, operand);
 }
 
 bool LineSettings::operator>=(const Comparand& other) const {
     const ComparedOptions operand = ordered_operand(other, lt_refusal);
-    return settings.size() > operand.size() || same_settings(settings, operand);
+    return settings->size() > operand.size() || same_settings(*settings, operand);
 }
 
 }  // namespace settings_files

@@ -171,7 +171,7 @@ std::string snapshot_bytes(const LineSettings& store) {
         }
     }
     Map options;
-    for (const auto& [option, value] : store.settings) {
+    for (const auto& [option, value] : *store.settings) {
         options.set(Value(option), snapshot_value(value));
     }
     const Value whole(Tuple{{optional_text(store.configfile), optional_text(store.name),

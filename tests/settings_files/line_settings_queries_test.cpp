@@ -145,7 +145,7 @@ TEST_F(LineSettingsQueriesTest, MembershipIsExactForNamesAndWholeValuesForValues
 TEST_F(LineSettingsQueriesTest, SubscriptAnswersTheStoredValueOrFailsNamingTheOption) {
     LineSettings store = store_of({{"empty", Value("")}, {"count", Value(3)}});
     EXPECT_EQ(shown(store["empty"]), shown(Value("")));
-    EXPECT_EQ(&store["count"], store.settings.find("count"));
+    EXPECT_EQ(&store["count"], store.settings->find("count"));
 
     const struct {
         const char* name;
@@ -303,10 +303,10 @@ TEST_F(LineSettingsQueriesTest, OperandsAreStoresMappingsOrTheStoreItself) {
 
     EXPECT_TRUE(store == same);
     EXPECT_TRUE(store == mapping);
-    EXPECT_TRUE(store.settings == store);
+    EXPECT_TRUE(*store.settings == store);
     EXPECT_TRUE(store.compare_settings(NoValue));
     EXPECT_TRUE(store.compare_settings(same, mapping));
-    EXPECT_TRUE(store.compare_settings(mapping, same.settings));
+    EXPECT_TRUE(store.compare_settings(mapping, *same.settings));
     EXPECT_TRUE(named_one.compare_vals(number_named, number_named));
     EXPECT_FALSE(named_one.compare_opts(number_named));
     EXPECT_FALSE(named_one == number_named);
@@ -318,7 +318,7 @@ TEST_F(LineSettingsQueriesTest, OperandsAreStoresMappingsOrTheStoreItself) {
     changing.set("c", Value(3));
     EXPECT_EQ(own.size(), 2u);
     EXPECT_EQ(other.size(), 2u);
-    EXPECT_EQ(&changing.items(), &changing.settings);
+    EXPECT_EQ(&changing.items(), changing.settings.get());
 }
 
 TEST_F(LineSettingsQueriesTest, ComparisonsWithAValueThatHoldsNoMappingFail) {

@@ -25,7 +25,7 @@ using Chain = std::vector<std::string>;
 
 std::vector<std::string> option_names(const LineSettings& store) {
     std::vector<std::string> names;
-    for (const auto& entry : store.settings) {
+    for (const auto& entry : *store.settings) {
         names.push_back(entry.first);
     }
     return names;
@@ -49,7 +49,7 @@ TEST(LineSettingsTest, FirstStartOfTheBatteryMonitorWritesItsTwoFiles) {
 
     LineSettings opts("opts.ini");
     EXPECT_EQ(read_bytes("opts.ini"), native_lines("# Configuration\n"));
-    EXPECT_TRUE(opts.settings.empty());
+    EXPECT_TRUE(opts.settings->empty());
     EXPECT_EQ(opts.get("charge_monitor"), Value(""));
     EXPECT_TRUE(opts.setsave("charge_monitor", Value("off")));
     EXPECT_EQ(read_bytes("opts.ini"), native_lines("# Configuration\ncharge_monitor=off\n"));
@@ -127,7 +127,7 @@ TEST(LineSettingsTest, WithoutAFileArgumentTheStoreUsesConfigConfInTheProgramFol
     EXPECT_EQ(path.filename(), "config.conf");
     EXPECT_TRUE(std::filesystem::exists(path.parent_path()));
     EXPECT_FALSE(std::filesystem::exists(path)) << "never created";
-    EXPECT_TRUE(store.settings.empty());
+    EXPECT_TRUE(store.settings->empty());
 
     write_bytes(*store.configfile, "# Configuration\nfrom_program_folder=yes\n");
     const LineSettings loaded;
@@ -194,8 +194,8 @@ TEST(LineSettingsTest, FailuresAndTheirWrapping) {
         const std::exception_ptr failure = failure_of([&] { c.action(store); });
         EXPECT_EQ(failure_chain(failure), c.chain) << c.what;
         EXPECT_EQ(failure_text(failure), c.text) << c.what;
-        EXPECT_FALSE(store.settings.contains("=")) << c.what;
-        EXPECT_FALSE(store.settings.contains("a")) << c.what;
+        EXPECT_FALSE(store.settings->contains("=")) << c.what;
+        EXPECT_FALSE(store.settings->contains("a")) << c.what;
     }
 }
 
@@ -222,7 +222,7 @@ TEST(LineSettingsTest, SetAndGetInMemory) {
     EXPECT_TRUE(failure);
     EXPECT_EQ(store.get("first"), Value(1));
     EXPECT_EQ(store.get("alone"), Value(""));
-    EXPECT_FALSE(store.settings.contains("never"));
+    EXPECT_FALSE(store.settings->contains("never"));
 
     // Python-like sequences: a text item of two characters is a name and a value.
     EXPECT_TRUE(store.set_list(list_of({Value("kv")})));
@@ -267,8 +267,8 @@ TEST(LineSettingsTest, LoadingMergesAndNeverClears) {
     EXPECT_EQ(store.get("n"), Value(""));
     // So it is in a store built on the file, which starts with nothing to merge into.
     const LineSettings fresh(other);
-    ASSERT_TRUE(fresh.settings.contains("n"));
-    EXPECT_EQ(*fresh.settings.find("n"), Value(""));
+    ASSERT_TRUE(fresh.settings->contains("n"));
+    EXPECT_EQ(*fresh.settings->find("n"), Value(""));
 }
 
 TEST(LineSettingsTest, ALineWithAnEmptyNameStopsLoadingThere) {
@@ -282,7 +282,7 @@ TEST(LineSettingsTest, ALineWithAnEmptyNameStopsLoadingThere) {
     LineSettings store(folder.file("good.ini"));
     EXPECT_THROW(store.load_file(path), settings_files::lsSetError);
     EXPECT_EQ(store.get("before"), Value("1"));
-    EXPECT_FALSE(store.settings.contains("after"));
+    EXPECT_FALSE(store.settings->contains("after"));
 }
 
 TEST(LineSettingsTest, SaveElsewhereAndHeaderOnlyFiles) {
@@ -339,7 +339,7 @@ TEST(LineSettingsTest, ValuesOfEveryKindSurviveASaveAndALoad) {
     }
     ASSERT_TRUE(store.save());
     const LineSettings loaded(path);
-    EXPECT_FALSE(loaded.settings.contains("injected"));
+    EXPECT_FALSE(loaded.settings->contains("injected"));
     for (const auto& [name, value] : values) {
         EXPECT_EQ(loaded.get(name).repr(), value.repr()) << name;
         EXPECT_EQ(loaded.get(name).kind(), value.kind()) << name;

@@ -139,7 +139,7 @@ TEST_F(SaveFailureTest, ACharacterTheSystemEncodingLacks) {
 }
 
 TEST_F(SaveFailureTest, ANameWithALineEndPutStraightIntoTheMapping) {
-    store_->settings.set("injected\ncharge_monitor", Value("on"));
+    store_->settings->set("injected\ncharge_monitor", Value("on"));
     const auto failure = failure_of([&] { store_->save(); });
     EXPECT_EQ(failure_chain(failure), (Chain{"lsSaveError", "ValueError"}));
     EXPECT_EQ(settings_files_test::failure_text(failure),

@@ -127,7 +127,7 @@ TEST(TaggedLimitsTest, SaveRefusesAValueNestedDeeperThanTheReaderAcceptsAndLeave
         EXPECT_EQ(failure_chain(failure), (std::vector<std::string>{"lsSaveError", "ValueError"}));
         EXPECT_NE(failure_text(failure).find("deep"), std::string::npos) << failure_text(failure);
         EXPECT_EQ(settings_files_test::read_bytes(file), before);
-        take_apart(*store.settings.find("deep"));
+        take_apart(*store.settings->find("deep"));
     }
 }
 

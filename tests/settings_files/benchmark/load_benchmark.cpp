@@ -90,7 +90,7 @@ void load_store(benchmark::State& state) {
     const std::string& file = settings_file();
     for (auto _ : state) {
         settings_files::LineSettings store(file);
-        benchmark::DoNotOptimize(store.settings.size());
+        benchmark::DoNotOptimize(store.settings->size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
