@@ -9,10 +9,13 @@
 
 #include "common/format.h"
 #include "common/repr.h"
-#include "speech_output/outputs/captured_run.h"
+#include "platform_support/captured_run.h"
 
 namespace speech_output::outputs {
 namespace {
+
+using platform_support::CapturedRun;
+using platform_support::run_captured;
 
 // An AppleScript string literal: only the backslash and the double quote need escaping.
 std::string applescript_literal(std::string_view text) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 // Runs a program to its end and keeps what it wrote (POSIX systems).
-namespace speech_output::outputs {
+namespace platform_support {
 
 struct CapturedRun {
     // The exit status, or -1 when a signal ended the program (then `signal` names it).
@@ -20,4 +20,4 @@ struct CapturedRun {
 // holds a NUL byte, which no program could receive whole.
 CapturedRun run_captured(const std::vector<std::string>& argv);
 
-}  // namespace speech_output::outputs
+}  // namespace platform_support

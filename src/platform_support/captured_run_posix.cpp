@@ -1,4 +1,4 @@
-#include "speech_output/outputs/captured_run.h"
+#include "platform_support/captured_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace speech_output::outputs {
+namespace platform_support {
 namespace {
 
 [[noreturn]] void throw_os_error(int error, const std::string& what) {
@@ -135,4 +135,4 @@ CapturedRun run_captured(const std::vector<std::string>& argv) {
     return run;
 }
 
-}  // namespace speech_output::outputs
+}  // namespace platform_support
