@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "common/error.h"
+#include "settings_files/settings_format.h"
+
+namespace settings_files {
+
+// A TOML document that does not parse, that holds an integer beyond 64 bits, or whose tables
+// and values nest deeper than max_toml_depth. The message is the reason followed by its
+// place: "<reason>: line 2 column 5".
+class TOMLDecodeError : public common::ValueError {
+public:
+    TOMLDecodeError(const std::string& reason, std::size_t line, std::size_t column);
+
+    const std::string& reason() const noexcept { return reason_; }
+    // Both from 1.
+    std::size_t line() const noexcept { return line_; }
+    std::size_t column() const noexcept { return column_; }
+
+private:
+    std::string reason_;
+    std::size_t line_;
+    std::size_t column_;
+};
+
+// Tables, arrays and inline tables nest at most this deep in a document read: the parser
+// recurses once per level of dotted keys, so a long dotted key would exhaust the stack.
+inline constexpr int max_toml_depth = 256;
+
+// The TOML reader and writer of the TOML store.
+//
+// Reading takes one whole document (TOML 1.0, which reads every TOML 0.5 document) into a
+// Map per table, keys in the order they first appear in the text; an array of tables is a
+// List of Maps. Integers, floats (inf and nan included), booleans and strings keep their
+// kind; an offset date-time is an aware DateTime, a local date-time a naive one, a local
+// date a Date, each to the microsecond (finer digits are cut off). A local time, which no
+// Value kind holds, reads as its text "HH:MM:SS" with ".ffffff" when it has a fraction.
+// Failures: TOMLDecodeError. Option:
+//   "_dict": MappingType (mapping_type.h), the plain mapping by default; a type that is no
+//   mapping fails every load with common::TypeError
+//   "Data was replaced with non dict type, got: <name>".
+//
+// Writing keeps the order of each Map, with a table's plain values before its tables and
+// arrays of tables, as TOML requires: a table is written as a [section] and a List made only
+// of Maps as [[sections]], everything deeper than that inline. Floats are written in their
+// shortest round-trip form (inf, -inf and nan as TOML spells them), date-times in RFC 3339,
+// tuples as arrays. Null values and keys that are not texts fail with common::TypeError, a
+// text that is not valid UTF-8 with common::ValueError; the failure names the key. No
+// options.
+//
+// An option of another name, or of another type, fails with common::TypeError.
+// Built without the toml++ library, asking for the format fails with common::ImportError.
+const SettingsFormat& toml_format();
+
+}  // namespace settings_files
