@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+#include "common/error.h"
+#include "settings_files/settings_format.h"
+
+namespace settings_files {
+
+// How the YAML reader builds values: the reader option "Loader" holds one of these. Plain
+// data is the only mode: mappings, sequences and scalars of the standard YAML 1.1 kinds.
+enum class YamlLoader { plain_data };
+
+// A YAML document the reader refuses, or a value the writer cannot write so that it reads
+// back equal.
+class YamlError : public common::ValueError {
+public:
+    using ValueError::ValueError;
+};
+
+// Limits that keep a small document (aliases repeating aliases) from growing without end:
+// collections nest at most this deep and a document holds at most this many values, each
+// alias counting as the values it repeats.
+inline constexpr std::size_t yaml_max_depth = 256;
+inline constexpr std::size_t yaml_max_values = 1'000'000;
+
+// The YAML reader and writer. Reading takes one option, "Loader" (a YamlLoader; absent or
+// a null Value means plain data); writing takes none. common::TypeError for an option it
+// does not know or a Loader it does not have; YamlError for a document it refuses.
+// common::ImportError when Brenvik was built without yaml-cpp.
+const SettingsFormat& yaml_format();
+
+}  // namespace settings_files

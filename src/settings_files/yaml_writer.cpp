@@ -1,0 +1,189 @@
+#include "settings_files/yaml_writer.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/format.h"
+#include "common/utf8_decoder.h"
+#include "settings_files/yaml_format.h"
+#include "settings_files/yaml_scalars.h"
+
+namespace settings_files {
+
+namespace {
+
+// YAML takes a key on one line for an implicit key only up to 1024 characters; longer keys
+// are written with "? ".
+constexpr std::size_t longest_implicit_key = 1024;
+
+bool is_noncharacter(char32_t code_point) {
+    return (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
+}
+
+// One line, every character that is not printable, and every line or paragraph separator,
+// written as an escape.
+std::string double_quoted(std::string_view text) {
+    std::string out = "\"";
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
+        const char32_t c = decoded.code_point;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case 0x00: out += "\\0"; break;
+        case 0x07: out += "\\a"; break;
+        case 0x08: out += "\\b"; break;
+        case 0x09: out += "\\t"; break;
+        case 0x0A: out += "\\n"; break;
+        case 0x0B: out += "\\v"; break;
+        case 0x0C: out += "\\f"; break;
+        case 0x0D: out += "\\r"; break;
+        case 0x1B: out += "\\e"; break;
+        case 0x85: out += "\\N"; break;
+        case 0x2028: out += "\\L"; break;
+        case 0x2029: out += "\\P"; break;
+        default:
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+                out += common::format_printf("\\x%02X", static_cast<unsigned>(c));
+            } else if (c == 0xFEFF || is_noncharacter(c)) {
+                out += c > 0xFFFF ? common::format_printf("\\U%08X", static_cast<unsigned>(c))
+                                  : common::format_printf("\\u%04X", static_cast<unsigned>(c));
+            } else {
+                out.append(text.substr(position, decoded.length));
+            }
+        }
+        position += decoded.length;
+    }
+    return out + "\"";
+}
+
+class DocumentWriter {
+public:
+    std::string take() { return std::move(out_); }
+
+    void mapping(const Map& map, std::size_t indent, bool first_inline, std::size_t depth) {
+        check_depth(depth);
+        bool first = true;
+        for (const MapEntry& entry : map) {
+            if (!first || !first_inline) {
+                out_.append(indent, ' ');
+            }
+            first = false;
+            const std::string key = key_text(entry.key);
+            if (key.size() > longest_implicit_key) {
+                out_ += "? " + key + "\n";
+                out_.append(indent, ' ');
+                out_ += ":";
+            } else {
+                out_ += key + ":";
+            }
+            member(entry.value, indent, depth);
+        }
+    }
+
+private:
+    static void check_depth(std::size_t depth) {
+        if (depth > yaml_max_depth) {
+            throw YamlError(common::format_printf(
+                "The value nests collections deeper than %zu levels, which a YAML settings file cannot hold.",
+                yaml_max_depth));
+        }
+    }
+
+    static const std::vector<Value>* sequence_items(const Value& value) {
+        if (value.is(Kind::list)) {
+            return &value.as_list().items;
+        }
+        if (value.is(Kind::tuple)) {
+            return &value.as_tuple().items;
+        }
+        return nullptr;
+    }
+
+    // A value after "key:".
+    void member(const Value& value, std::size_t indent, std::size_t depth) {
+        const std::vector<Value>* items = sequence_items(value);
+        if (value.is(Kind::map) && !value.as_map().empty()) {
+            out_ += "\n";
+            mapping(value.as_map(), indent + 2, false, depth + 1);
+        } else if (items != nullptr && !items->empty()) {
+            out_ += "\n";
+            sequence(*items, indent + 2, false, depth + 1);
+        } else {
+            out_ += " " + flat_text(value) + "\n";
+        }
+    }
+
+    void sequence(const std::vector<Value>& items, std::size_t indent, bool first_inline, std::size_t depth) {
+        check_depth(depth);
+        bool first = true;
+        for (const Value& item : items) {
+            if (!first || !first_inline) {
+                out_.append(indent, ' ');
+            }
+            first = false;
+            out_ += "-";
+            const std::vector<Value>* nested = sequence_items(item);
+            if (item.is(Kind::map) && !item.as_map().empty()) {
+                out_ += " ";
+                mapping(item.as_map(), indent + 2, true, depth + 1);
+            } else if (nested != nullptr && !nested->empty()) {
+                out_ += " ";
+                sequence(*nested, indent + 2, true, depth + 1);
+            } else {
+                out_ += " " + flat_text(item) + "\n";
+            }
+        }
+    }
+
+    // A scalar or an empty collection.
+    static std::string flat_text(const Value& value) {
+        if (value.is(Kind::map)) {
+            return "{}";
+        }
+        if (sequence_items(value) != nullptr) {
+            return "[]";
+        }
+        return scalar_text(value);
+    }
+
+    static std::string key_text(const Value& key) {
+        if (key.is(Kind::list) || key.is(Kind::tuple) || key.is(Kind::map)) {
+            throw YamlError(common::format_printf("A YAML settings file holds only scalars as keys, not the %s %s.",
+                                                  std::string(key.kind_name()).c_str(), key.repr().c_str()));
+        }
+        return scalar_text(key);
+    }
+
+    static std::string scalar_text(const Value& scalar) {
+        if (!scalar.is_text()) {
+            return plain_scalar_text(scalar);
+        }
+        const std::string& text = scalar.as_text();
+        for (std::size_t position = 0; position < text.size();) {
+            const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
+            if (!decoded.valid) {
+                throw YamlError(common::format_printf("The text %s is not valid UTF-8 and cannot be written.",
+                                                      scalar.repr().c_str()));
+            }
+            position += decoded.length;
+        }
+        return can_write_text_plain(text) ? text : double_quoted(text);
+    }
+
+    std::string out_;
+};
+
+}  // namespace
+
+std::string write_yaml_document(const Map& data) {
+    if (data.empty()) {
+        return "{}\n";
+    }
+    DocumentWriter writer;
+    writer.mapping(data, 0, false, 1);
+    return writer.take();
+}
+
+}  // namespace settings_files
