@@ -215,12 +215,7 @@ private:
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID class_id, REFIID interface_id,
                                                                           void** out) {
-    static native_libs_test::FakeClassFactory<FakeVoice> factory;
-    if (!IsEqualCLSID(class_id, fake_voice_class)) {
-        *out = nullptr;
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-    return factory.QueryInterface(interface_id, out);
+    return native_libs_test::class_object<FakeVoice>(fake_voice_class, class_id, interface_id, out);
 }
 
 // Stays loaded: the call log lives here.

@@ -161,4 +161,16 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };
 
+// What DllGetClassObject answers for a server of one class: the factory of Object when class_id
+// is served_class.
+template <class Object>
+HRESULT class_object(REFCLSID served_class, REFCLSID class_id, REFIID interface_id, void** out) {
+    static FakeClassFactory<Object> factory;
+    if (!IsEqualCLSID(class_id, served_class)) {
+        *out = nullptr;
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    return factory.QueryInterface(interface_id, out);
+}
+
 }  // namespace native_libs_test

@@ -59,12 +59,7 @@ private:
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID class_id, REFIID interface_id,
                                                                           void** out) {
-    static native_libs_test::FakeClassFactory<FakeScreenReader> factory;
-    if (!IsEqualCLSID(class_id, fake_screen_reader_class)) {
-        *out = nullptr;
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-    return factory.QueryInterface(interface_id, out);
+    return native_libs_test::class_object<FakeScreenReader>(fake_screen_reader_class, class_id, interface_id, out);
 }
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
