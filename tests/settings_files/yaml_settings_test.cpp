@@ -1,0 +1,174 @@
+#include "settings_files/yaml_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "common/error.h"
+#include "settings_files/test_support.h"
+#include "settings_files/yaml_format.h"
+
+namespace {
+
+using settings_files::FormatOptions;
+using settings_files::Map;
+using settings_files::MappingType;
+using settings_files::Value;
+using settings_files::YAMLSettings;
+using settings_files::YamlError;
+using settings_files::YamlLoader;
+using settings_files_test::failure_of;
+using settings_files_test::failure_text;
+using settings_files_test::list_of;
+using settings_files_test::map_of;
+using settings_files_test::native_lines;
+using settings_files_test::read_bytes;
+using settings_files_test::shown;
+using settings_files_test::TempFolder;
+using settings_files_test::write_bytes;
+
+class MyYaml : public YAMLSettings {
+public:
+    using YAMLSettings::YAMLSettings;
+    std::string_view class_name() const override { return "MyYaml"; }
+};
+
+// The Loader a store's load_kwargs hold: "plain data", "none", or "other".
+std::string kept_loader(const YAMLSettings& store) {
+    const std::any* loader = store.load_kwargs.find("Loader");
+    if (loader == nullptr) {
+        return "none";
+    }
+    const YamlLoader* mode = std::any_cast<YamlLoader>(loader);
+    return mode != nullptr && *mode == YamlLoader::plain_data ? "plain data" : "other";
+}
+
+TEST(YamlSettings, SetsaveWritesTheWholeStoreAndFromFileReadsItBackInOrder) {
+    TempFolder folder;
+    const std::string path = folder.file("settings.yaml");
+    YAMLSettings store(Map{{Value("zeta"), Value("off")}, {Value("alpha"), Value(2.0)}}, path);
+    store.setsave("list", list_of({Value("123"), Value(1)}));
+
+    EXPECT_EQ(read_bytes(path), native_lines("zeta: \"off\"\nalpha: 2.0\nlist:\n  - \"123\"\n  - 1\n"));
+    const YAMLSettings read = YAMLSettings::from_file(path);
+    EXPECT_EQ(shown(Value(read.data)), shown(Value(store.data)));
+    EXPECT_EQ(read.filename, path);
+    EXPECT_EQ(kept_loader(read), "plain data");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.yaml"});
+}
+
+TEST(YamlSettings, LoadMergesTheFileAndAnyLineEndsAreRead) {
+    TempFolder folder;
+    const std::string path = folder.file("other.yml");
+    write_bytes(path, "a: 1\r\nb: [x, y]\rc: ~\n");
+    YAMLSettings store(Map{{Value("keep"), Value(true)}, {Value("a"), Value(0)}});
+    store.load(path);
+    EXPECT_EQ(store.filename, path);
+    EXPECT_EQ(shown(Value(store.data)), "dict {'keep': True, 'a': 1, 'b': ['x', 'y'], 'c': None}");
+}
+
+TEST(YamlSettings, ALoadWithoutLoaderReadsAsPlainDataAgain) {
+    TempFolder folder;
+    const std::string path = folder.file("s.yaml");
+    write_bytes(path, "a: 1\n");
+    YAMLSettings store(Map(), path);
+
+    // A Loader the reader does not have fails the load, and load_kwargs keep it ...
+    const std::exception_ptr refused =
+        failure_of([&] { store.load(std::nullopt, FormatOptions{{"Loader", Value("FullLoader")}}); });
+    EXPECT_EQ(settings_files_test::failure_chain(refused).front(), "TypeError");
+    EXPECT_EQ(kept_loader(store), "other");
+    EXPECT_TRUE(store.data.empty());
+
+    // ... until a load without one puts the plain-data mode in its place.
+    store.load();
+    EXPECT_EQ(kept_loader(store), "plain data");
+    EXPECT_EQ(shown(Value(store.data)), "dict {'a': 1}");
+
+    // A null Loader is no Loader.
+    store.load(std::nullopt, FormatOptions{{"Loader", Value()}});
+    EXPECT_EQ(kept_loader(store), "plain data");
+}
+
+TEST(YamlSettings, ADocumentWithATagOfAnotherObjectFailsAndDataStays) {
+    TempFolder folder;
+    const std::string path = folder.file("s.yaml");
+    write_bytes(path, "a: 2\nb: !!python/object:os.system [echo]\n");
+    YAMLSettings store(Map{{Value("a"), Value(1)}}, path);
+    EXPECT_THROW(store.load(), YamlError);
+    EXPECT_EQ(shown(Value(store.data)), "dict {'a': 1}");
+}
+
+TEST(YamlSettings, TheLoaderReadsAnExistingFileOrKeepsTheDefaultsOfAMissingOne) {
+    TempFolder folder;
+    const std::string path = folder.file("s.yaml");
+    const Map defaults{{Value("a"), Value(0)}, {Value("b"), Value("bee")}};
+
+    EXPECT_THROW(YAMLSettings::from_file(path), common::FileNotFoundError);
+    const YAMLSettings missing = settings_files::load_yaml_settings(path, defaults);
+    EXPECT_EQ(shown(Value(missing.data)), shown(Value(defaults)));
+    EXPECT_EQ(missing.filename, path);
+    EXPECT_TRUE(folder.entries().empty());
+
+    write_bytes(path, "c: 3\na: 1\n");
+    const YAMLSettings existing = settings_files::load_yaml_settings(path, defaults);
+    EXPECT_EQ(shown(Value(existing.data)), "dict {'c': 3, 'a': 1, 'b': 'bee'}");
+
+    // A file that does not read is never replaced by the defaults.
+    write_bytes(path, "a: 1\na: 2\n");
+    EXPECT_THROW(settings_files::load_yaml_settings(path, defaults), YamlError);
+}
+
+TEST(YamlSettings, FromFileAndTheLoaderBuildTheDerivedClassTheyAreCalledFor) {
+    TempFolder folder;
+    const std::string path = folder.file("s.yaml");
+    write_bytes(path, "a: 1\n");
+    auto from_file = YAMLSettings::from_file<MyYaml>(path);
+    auto loaded = settings_files::load_yaml_settings<MyYaml>(path);
+    auto from_defaults = settings_files::load_yaml_settings<MyYaml>(folder.file("missing.yaml"));
+    static_assert(std::is_same_v<decltype(from_file), MyYaml>);
+    static_assert(std::is_same_v<decltype(loaded), MyYaml>);
+    static_assert(std::is_same_v<decltype(from_defaults), MyYaml>);
+    EXPECT_EQ(shown(Value(from_file.data)), "dict {'a': 1}");
+    EXPECT_EQ(shown(Value(loaded.data)), "dict {'a': 1}");
+}
+
+TEST(YamlSettings, AFailedSaveKeepsTheOldFileAndTheKeyInMemory) {
+    TempFolder folder;
+    const std::string path = folder.file("s.yaml");
+    YAMLSettings store(Map{{Value("a"), Value(1)}}, path);
+    store.save();
+    const std::string before = read_bytes(path);
+
+    EXPECT_THROW(store.setsave("bad", Value("\xff")), YamlError);
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_TRUE(store.contains("bad"));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"s.yaml"});
+
+    // Writer options are refused before the file is touched.
+    EXPECT_EQ(failure_text(failure_of([&] { store.save(std::nullopt, FormatOptions{{"indent", Value(4)}}); })),
+              "YAMLSettings.save() got an unexpected keyword argument 'indent'");
+    EXPECT_EQ(read_bytes(path), before);
+}
+
+TEST(YamlSettings, SetsaveWithoutAFileNameSetsTheKeyThenFails) {
+    YAMLSettings store;
+    const std::exception_ptr failure = failure_of([&] { store.setsave("k", Value("v")); });
+    EXPECT_EQ(failure_text(failure), "`filename` must be set.");
+    EXPECT_EQ(shown(Value(store.data)), "dict {'k': 'v'}");
+}
+
+TEST(YamlSettings, KeepsItsMappingTypeAsADeclaredMember) {
+    YAMLSettings store(Map{{Value("_dict"), Value("key")}}, {}, MappingType::derived("OrderedDict"));
+    EXPECT_EQ(store._dict, MappingType::derived("OrderedDict"));
+    EXPECT_EQ(YAMLSettings()._dict, MappingType::plain());
+    // A by-name write to a declared member's name leaves the key of the same name alone.
+    EXPECT_THROW(store.set_attribute("_dict", Value("x")), common::TypeError);
+    EXPECT_EQ(shown(store["_dict"]), "str 'key'");
+}
+
+}  // namespace
