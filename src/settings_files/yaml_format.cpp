@@ -30,8 +30,7 @@ public:
     Value load(std::string_view text, const FormatOptions& options) const override {
         for (const auto& [name, option] : options) {
             if (name != "Loader") {
-                throw common::TypeError(
-                    common::format_printf("The YAML reader has no option '%s'.", name.c_str()));
+                throw common::TypeError(common::format_printf("The YAML reader has no option '%s'.", name.c_str()));
             }
             check_loader(option);
         }

@@ -217,9 +217,9 @@ private:
                 merge(value.as_map());
                 continue;
             }
-            const bool all_maps = value.is(Kind::list) &&
-                                  std::all_of(value.as_list().items.begin(), value.as_list().items.end(),
-                                              [](const Value& item) { return item.is(Kind::map); });
+            const bool all_maps =
+                value.is(Kind::list) && std::all_of(value.as_list().items.begin(), value.as_list().items.end(),
+                                                    [](const Value& item) { return item.is(Kind::map); });
             if (!all_maps) {
                 fail_at(mapping.key_marks[index], "A merge key ('<<') needs a mapping or a list of mappings");
             }

@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::string_view standard_tag_prefix = "tag:yaml.org,2002:";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool is_digit_of(char c, int base) {
     if (base == 16) {
@@ -133,8 +135,7 @@ std::optional<IntegerForm> integer_form(std::string_view text) {
 }
 
 [[noreturn]] void throw_integer_too_big(std::string_view text) {
-    throw YamlError(
-        common::format_printf("The integer %s does not fit in 64 bits.", std::string(text).c_str()));
+    throw YamlError(common::format_printf("The integer %s does not fit in 64 bits.", std::string(text).c_str()));
 }
 
 Value integer_value(std::string_view text, const IntegerForm& form) {
@@ -170,8 +171,8 @@ Value integer_value(std::string_view text, const IntegerForm& form) {
 }
 
 bool is_special_real(std::string_view text) {
-    static constexpr std::array<std::string_view, 9> infinities = {
-        ".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF"};
+    static constexpr std::array<std::string_view, 9> infinities = {".inf",  ".Inf",  ".INF",  "+.inf", "+.Inf",
+                                                                   "+.INF", "-.inf", "-.Inf", "-.INF"};
     for (std::string_view name : infinities) {
         if (text == name) {
             return true;
@@ -231,8 +232,7 @@ double parse_decimal(std::string_view text, std::string_view whole_text) {
     double number = 0;
     const std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (read.ec != std::errc() || read.ptr != digits.data() + digits.size()) {
-        throw YamlError(
-            common::format_printf("The number %s is out of range.", std::string(whole_text).c_str()));
+        throw YamlError(common::format_printf("The number %s is out of range.", std::string(whole_text).c_str()));
     }
     return number;
 }
@@ -286,8 +286,7 @@ public:
         if (at_end()) {
             // A date alone has two-digit months and days.
             has_time = false;
-            return day_start - month_start == 3 && position_ - day_start == 2 ? std::optional(result)
-                                                                               : std::nullopt;
+            return day_start - month_start == 3 && position_ - day_start == 2 ? std::optional(result) : std::nullopt;
         }
         has_time = true;
         if (!accept('T') && !accept('t') && blanks() == 0) {
@@ -379,9 +378,9 @@ Value timestamp_value(std::string_view text) {
 }
 
 std::optional<bool> boolean_value(std::string_view text) {
-    static constexpr std::array<std::string_view, 9> truths = {"yes", "Yes", "YES", "true", "True",
+    static constexpr std::array<std::string_view, 9> truths = {"yes",  "Yes", "YES", "true", "True",
                                                                "TRUE", "on",  "On",  "ON"};
-    static constexpr std::array<std::string_view, 9> falsehoods = {"no",    "No",    "NO",  "false", "False",
+    static constexpr std::array<std::string_view, 9> falsehoods = {"no",    "No",  "NO",  "false", "False",
                                                                    "FALSE", "off", "Off", "OFF"};
     for (std::string_view name : truths) {
         if (text == name) {
@@ -461,18 +460,18 @@ YamlScalarKind plain_scalar_kind(std::string_view text) {
 
 Value resolve_plain_scalar(std::string_view text) {
     switch (plain_scalar_kind(text)) {
-    case YamlScalarKind::null:
-        return Value();
-    case YamlScalarKind::boolean:
-        return Value(*boolean_value(text));
-    case YamlScalarKind::integer:
-        return integer_value(text, *integer_form(text));
-    case YamlScalarKind::real:
-        return Value(real_value(text));
-    case YamlScalarKind::timestamp:
-        return timestamp_value(text);
-    case YamlScalarKind::text:
-        break;
+        case YamlScalarKind::null:
+            return Value();
+        case YamlScalarKind::boolean:
+            return Value(*boolean_value(text));
+        case YamlScalarKind::integer:
+            return integer_value(text, *integer_form(text));
+        case YamlScalarKind::real:
+            return Value(real_value(text));
+        case YamlScalarKind::timestamp:
+            return timestamp_value(text);
+        case YamlScalarKind::text:
+            break;
     }
     return Value(text);
 }
@@ -508,26 +507,27 @@ Value resolve_tagged_scalar(std::string_view tag, std::string_view text) {
     if (*wanted == YamlScalarKind::real && kind == YamlScalarKind::integer) {
         return Value(static_cast<double>(resolve_plain_scalar(text).as_integer()));
     }
-    throw YamlError(common::format_printf("The scalar %s is not a valid %s.", common::repr(text).c_str(),
-                                          tag_name(tag).c_str()));
+    throw YamlError(
+        common::format_printf("The scalar %s is not a valid %s.", common::repr(text).c_str(), tag_name(tag).c_str()));
 }
 
 std::string plain_scalar_text(const Value& scalar) {
     switch (scalar.kind()) {
-    case Kind::null:
-        return "null";
-    case Kind::boolean:
-        return scalar.as_bool() ? "true" : "false";
-    case Kind::integer:
-        return std::to_string(scalar.as_integer());
-    case Kind::real:
-        return real_text(scalar.as_real());
-    case Kind::date:
-        return date_text(scalar.as_date());
-    case Kind::date_time:
-        return date_time_text(scalar.as_date_time());
-    default:
-        throw YamlError(common::format_printf("A %s is not a YAML scalar.", std::string(scalar.kind_name()).c_str()));
+        case Kind::null:
+            return "null";
+        case Kind::boolean:
+            return scalar.as_bool() ? "true" : "false";
+        case Kind::integer:
+            return std::to_string(scalar.as_integer());
+        case Kind::real:
+            return real_text(scalar.as_real());
+        case Kind::date:
+            return date_text(scalar.as_date());
+        case Kind::date_time:
+            return date_time_text(scalar.as_date_time());
+        default:
+            throw YamlError(
+                common::format_printf("A %s is not a YAML scalar.", std::string(scalar.kind_name()).c_str()));
     }
 }
 

@@ -20,6 +20,24 @@ bool is_noncharacter(char32_t code_point) {
     return (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
 }
 
+// The escapes YAML has by name, for the characters that cannot stand as they are in a
+// double-quoted scalar (line ends included, which would fold) or that no reader takes back.
+const char* short_escape(char32_t c) {
+    struct ShortEscape {
+        char32_t character;
+        const char* escape;
+    };
+    static constexpr ShortEscape escapes[] = {
+        {'"', "\\\""}, {'\\', "\\\\"}, {0x00, "\\0"}, {0x07, "\\a"}, {0x08, "\\b"}, {0x09, "\\t"},   {0x0A, "\\n"},
+        {0x0B, "\\v"}, {0x0C, "\\f"},  {0x0D, "\\r"}, {0x1B, "\\e"}, {0x85, "\\N"}, {0x2028, "\\L"}, {0x2029, "\\P"}};
+    for (const ShortEscape& entry : escapes) {
+        if (entry.character == c) {
+            return entry.escape;
+        }
+    }
+    return nullptr;
+}
+
 // One line, every character that is not printable, and every line or paragraph separator,
 // written as an escape.
 std::string double_quoted(std::string_view text) {
@@ -28,30 +46,15 @@ std::string double_quoted(std::string_view text) {
     while (position < text.size()) {
         const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
         const char32_t c = decoded.code_point;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case 0x00: out += "\\0"; break;
-        case 0x07: out += "\\a"; break;
-        case 0x08: out += "\\b"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0B: out += "\\v"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0D: out += "\\r"; break;
-        case 0x1B: out += "\\e"; break;
-        case 0x85: out += "\\N"; break;
-        case 0x2028: out += "\\L"; break;
-        case 0x2029: out += "\\P"; break;
-        default:
-            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-                out += common::format_printf("\\x%02X", static_cast<unsigned>(c));
-            } else if (c == 0xFEFF || is_noncharacter(c)) {
-                out += c > 0xFFFF ? common::format_printf("\\U%08X", static_cast<unsigned>(c))
-                                  : common::format_printf("\\u%04X", static_cast<unsigned>(c));
-            } else {
-                out.append(text.substr(position, decoded.length));
-            }
+        if (const char* escape = short_escape(c)) {
+            out += escape;
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            out += common::format_printf("\\x%02X", static_cast<unsigned>(c));
+        } else if (c == 0xFEFF || is_noncharacter(c)) {
+            out += c > 0xFFFF ? common::format_printf("\\U%08X", static_cast<unsigned>(c))
+                              : common::format_printf("\\u%04X", static_cast<unsigned>(c));
+        } else {
+            out.append(text.substr(position, decoded.length));
         }
         position += decoded.length;
     }

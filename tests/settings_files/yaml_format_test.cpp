@@ -27,10 +27,16 @@ using settings_files_test::map_of;
 using settings_files_test::shown;
 using settings_files_test::tuple_of;
 
-const settings_files::SettingsFormat& yaml() { return settings_files::yaml_format(); }
+const settings_files::SettingsFormat& yaml() {
+    return settings_files::yaml_format();
+}
 
-Value load(const std::string& text, const FormatOptions& options = {}) { return yaml().load(text, options); }
-std::string dump(const Map& data, const FormatOptions& options = {}) { return yaml().dump(data, options); }
+Value load(const std::string& text, const FormatOptions& options = {}) {
+    return yaml().load(text, options);
+}
+std::string dump(const Map& data, const FormatOptions& options = {}) {
+    return yaml().dump(data, options);
+}
 
 // The message of the failure of kind Failure, or a text saying what happened instead.
 template <class Failure>
@@ -46,20 +52,28 @@ std::string failure_message(const std::function<void()>& action) {
 }
 
 // The value of "v" in a one-line document.
-Value value_of(const std::string& yaml_text) { return load("v: " + yaml_text + "\n").as_map().find(Value("v"))[0]; }
+Value value_of(const std::string& yaml_text) {
+    return load("v: " + yaml_text + "\n").as_map().find(Value("v"))[0];
+}
 
 // Texts that a plain scalar would turn into something else, break or lose.
 const std::vector<std::string>& tricky_texts() {
-    static const std::vector<std::string> texts = {
-        "off", "Yes", "NO", "on", "y", "n", "true", "123", "-17", "0x1F", "0o17", "017", "0b101", "1_000",
-        "1:30", "2.0", "1e5", ".5", ".inf", "-.inf", ".nan", "null", "~", "", "2001-01-01",
-        "2001-01-01 10:00:00", "2001-1-1 1:00:00Z", "99999999999999999999", "<<", "=", "-", "- a", "a: b",
-        "a:", ":a", "#c", "a #c", "a#c", " lead", "trail ", "tab\there", "line\nbreak", "cr\rhere",
-        "crlf\r\nhere", "\x01" "ctl", "del\x7f", "nul" + std::string(1, '\0') + "byte", "\xc3\xa9 \xc3\xbc",
-        "\xc2\x85nel", "nb\xc2\xa0sp", "ls\xe2\x80\xa8ps\xe2\x80\xa9", "\xef\xbb\xbf" "bom", "\xef\xbf\xbe",
-        "\xf0\x9f\xbf\xbf", "\xf0\x9f\x99\x82", "[x]", "{x}", "a,b", "'q'", "\"dq\"", "back\\slash", "...",
-        "---", "!tag", "&anchor", "*alias", "%pct", "@at", "`tick", "|pipe", ">fold", "? q", "it's",
-        "1.2.3", "Yes we can", "a: b: c", std::string(2000, 'k')};
+    static const std::vector<std::string> texts = [] {
+        // clang-format off
+        std::vector<std::string> texts{
+            "off", "Yes", "NO", "on", "y", "n", "true", "123", "-17", "0x1F", "0o17", "017", "0b101", "1_000", "1:30",
+            "2.0", "1e5", ".5", ".inf", "-.inf", ".nan", "null", "~", "", "2001-01-01", "2001-01-01 10:00:00",
+            "2001-1-1 1:00:00Z", "99999999999999999999", "<<", "=", "-", "- a", "a: b", "a:", ":a", "#c", "a #c",
+            "a#c", " lead", "trail ", "tab\there", "line\nbreak", "cr\rhere", "crlf\r\nhere", "\001ctl",
+            "del\177", "\303\251 \303\274", "\302\205nel", "nb\302\240sp", "ls\342\200\250ps\342\200\251",
+            "\357\273\277bom", "\357\277\276", "\360\237\277\277", "\360\237\231\202", "[x]", "{x}", "a,b",
+            "'q'", "\"dq\"", "back\\slash", "...", "---", "!tag", "&anchor", "*alias", "%pct", "@at", "`tick",
+            "|pipe", ">fold", "? q", "it's", "1.2.3", "Yes we can", "a: b: c"};
+        // clang-format on
+        texts.push_back(std::string("nul\0byte", 8));
+        texts.push_back(std::string(2000, 'k'));
+        return texts;
+    }();
     return texts;
 }
 
@@ -244,7 +258,9 @@ TEST(YamlFormat, DocumentsWithoutAMappingLoadAsTheirValue) {
 }
 
 // A depth of nested sequences: "[[...]]".
-std::string nested_sequences(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested_sequences(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 // Nine levels of ten aliases each: a billion values from a few hundred bytes.
 std::string billion_laughs() {
@@ -296,7 +312,10 @@ TEST(YamlFormat, RefusesWhatItCannotReadFaithfullyWithItsOwnFailure) {
         {billion_laughs(), "more than 1000000 values"},
         {nested_sequences(257), "nests collections deeper than 256 levels"},
         {nested_sequences(100'000), "deeper than"},
-        {"a: &a " + nested_sequences(200) + "\nb: [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[*a]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n",
+        {"a: &a " + nested_sequences(200) +
+             "\nb: "
+             "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[*a]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+             "]]]]]]]]]]]]]\n",
          "deeper than 256"},
         {"v: {<<: 1}\n", "A merge key ('<<') needs a mapping or a list of mappings"},
         {"v: {<<: [{a: 1}, 2]}\n", "needs a mapping or a list of mappings"},
@@ -324,9 +343,13 @@ TEST(YamlFormat, DepthLimitHoldsTheSameForWritingAndReading) {
 }
 
 TEST(YamlFormat, RefusesToWriteWhatWouldNotReadBack) {
-    EXPECT_EQ(failure_message<YamlError>([] { dump(Map{{Value("v"), Value("bad \xff")}}); }),
+    EXPECT_EQ(failure_message<YamlError>([] {
+                  dump(Map{{Value("v"), Value("bad \xff")}});
+              }),
               "The text 'bad \\xff' is not valid UTF-8 and cannot be written.");
-    EXPECT_EQ(failure_message<YamlError>([] { dump(Map{{tuple_of({Value(1), Value(2)}), Value("v")}}); }),
+    EXPECT_EQ(failure_message<YamlError>([] {
+                  dump(Map{{tuple_of({Value(1), Value(2)}), Value("v")}});
+              }),
               "A YAML settings file holds only scalars as keys, not the tuple (1, 2).");
 }
 
@@ -335,15 +358,21 @@ TEST(YamlFormat, ReaderTakesOnlyItsLoaderAndTheWriterNoOptions) {
     EXPECT_EQ(shown(load("a: 1\n", FormatOptions{{"Loader", Value()}})), "dict {'a': 1}");
     const char* unknown_loader =
         "The YAML reader has no such Loader: it reads plain data only (YamlLoader::plain_data).";
-    EXPECT_EQ(failure_message<common::TypeError>(
-                  [] { load("a: 1\n", FormatOptions{{"Loader", static_cast<YamlLoader>(3)}}); }),
+    EXPECT_EQ(failure_message<common::TypeError>([] {
+                  load("a: 1\n", FormatOptions{{"Loader", static_cast<YamlLoader>(3)}});
+              }),
               unknown_loader);
-    EXPECT_EQ(failure_message<common::TypeError>(
-                  [] { load("a: 1\n", FormatOptions{{"Loader", Value("FullLoader")}}); }),
+    EXPECT_EQ(failure_message<common::TypeError>([] {
+                  load("a: 1\n", FormatOptions{{"Loader", Value("FullLoader")}});
+              }),
               unknown_loader);
-    EXPECT_EQ(failure_message<common::TypeError>([] { load("a: 1\n", FormatOptions{{"indent", Value(4)}}); }),
+    EXPECT_EQ(failure_message<common::TypeError>([] {
+                  load("a: 1\n", FormatOptions{{"indent", Value(4)}});
+              }),
               "The YAML reader has no option 'indent'.");
-    EXPECT_EQ(failure_message<common::TypeError>([] { dump(Map{}, FormatOptions{{"sort_keys", Value(true)}}); }),
+    EXPECT_EQ(failure_message<common::TypeError>([] {
+                  dump(Map{}, FormatOptions{{"sort_keys", Value(true)}});
+              }),
               "The YAML writer has no option 'sort_keys'.");
 }
 

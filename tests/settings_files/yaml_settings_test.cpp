@@ -18,9 +18,9 @@ using settings_files::FormatOptions;
 using settings_files::Map;
 using settings_files::MappingType;
 using settings_files::Value;
-using settings_files::YAMLSettings;
 using settings_files::YamlError;
 using settings_files::YamlLoader;
+using settings_files::YAMLSettings;
 using settings_files_test::failure_of;
 using settings_files_test::failure_text;
 using settings_files_test::list_of;
@@ -78,8 +78,9 @@ TEST(YamlSettings, ALoadWithoutLoaderReadsAsPlainDataAgain) {
     YAMLSettings store(Map(), path);
 
     // A Loader the reader does not have fails the load, and load_kwargs keep it ...
-    const std::exception_ptr refused =
-        failure_of([&] { store.load(std::nullopt, FormatOptions{{"Loader", Value("FullLoader")}}); });
+    const std::exception_ptr refused = failure_of([&] {
+        store.load(std::nullopt, FormatOptions{{"Loader", Value("FullLoader")}});
+    });
     EXPECT_EQ(settings_files_test::failure_chain(refused).front(), "TypeError");
     EXPECT_EQ(kept_loader(store), "other");
     EXPECT_TRUE(store.data.empty());
@@ -150,7 +151,9 @@ TEST(YamlSettings, AFailedSaveKeepsTheOldFileAndTheKeyInMemory) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"s.yaml"});
 
     // Writer options are refused before the file is touched.
-    EXPECT_EQ(failure_text(failure_of([&] { store.save(std::nullopt, FormatOptions{{"indent", Value(4)}}); })),
+    EXPECT_EQ(failure_text(failure_of([&] {
+                  store.save(std::nullopt, FormatOptions{{"indent", Value(4)}});
+              })),
               "YAMLSettings.save() got an unexpected keyword argument 'indent'");
     EXPECT_EQ(read_bytes(path), before);
 }
