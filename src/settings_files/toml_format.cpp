@@ -30,7 +30,9 @@ std::string local_time_text(const toml::time& time) {
     return text;
 }
 
-Date date_of(const toml::date& date) { return Date{date.year, date.month, date.day}; }
+Date date_of(const toml::date& date) {
+    return Date{date.year, date.month, date.day};
+}
 
 DateTime date_time_of(const toml::date_time& moment) {
     DateTime value{date_of(moment.date),

@@ -52,7 +52,9 @@ bool is_table_array(const Value& value) {
     return true;
 }
 
-bool is_section(const Value& value) { return value.is(Kind::map) || is_table_array(value); }
+bool is_section(const Value& value) {
+    return value.is(Kind::map) || is_table_array(value);
+}
 
 std::string offset_text(int minutes) {
     if (minutes == 0) {
@@ -243,6 +245,8 @@ private:
 
 }  // namespace
 
-std::string toml_document(const Map& document) { return TomlWriter().document(document); }
+std::string toml_document(const Map& document) {
+    return TomlWriter().document(document);
+}
 
 }  // namespace settings_files

@@ -27,7 +27,9 @@ using settings_files_test::map_of;
 using settings_files_test::shown;
 using settings_files_test::tuple_of;
 
-Value load(std::string_view text, const FormatOptions& options = {}) { return toml_format().load(text, options); }
+Value load(std::string_view text, const FormatOptions& options = {}) {
+    return toml_format().load(text, options);
+}
 
 std::string dump(const Value& document, const FormatOptions& options = {}) {
     return toml_format().dump(document.as_map(), options);
