@@ -2,6 +2,7 @@
 # Installs what is missing, builds every preset (linux, win64, win32) and runs every test:
 # the Linux tests natively, the Windows tests under wine64, all windowed ones in one Xvfb.
 # win32 is the shipped program: it is built and linked, never run (no 32-bit Wine here).
+# A settings-only Linux build without TOML and YAML checks the stores' import failures.
 # Exit status 0 only when every build and every test passed.
 set -euo pipefail
 
@@ -41,10 +42,11 @@ start_display() {
 
 passed=0
 failed=0
+# Runs ctest with the given arguments and adds its counts to the totals.
 run_tests() {
-    local preset=$1 log status=0
+    local log status=0
     log=$(mktemp)
-    ctest --preset "$preset" --parallel "$jobs" 2>&1 | tee "$log" || status=1
+    ctest "$@" --parallel "$jobs" 2>&1 | tee "$log" || status=1
     local line
     line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1 || true)
     if [ -n "$line" ]; then
@@ -71,12 +73,19 @@ done
 
 start_display
 status=0
-run_tests linux || status=1
+run_tests --preset linux || status=1
 end_phase test-linux
+# A Linux build without the optional format libraries, settings only: the TOML and YAML
+# stores fail with their import failure, and the rest of the settings package still works.
+no_formats="$top/build/linux-no-formats"
+cmake --preset linux -B "$no_formats" -DBRENVIK_WITH_TOML=OFF -DBRENVIK_WITH_YAML=OFF >/dev/null
+cmake --build "$no_formats" --parallel "$jobs" --target settings_files_tests
+run_tests --test-dir "$no_formats" -R '^settings_files_tests\.' --output-on-failure --no-tests=error || status=1
+end_phase test-no-formats
 # The settings readers take text a person may have edited: fuzz them for a bounded time.
 "$top/scripts/fuzz-settings.sh" 60 || status=1
 end_phase fuzz-settings
-run_tests win64 || status=1
+run_tests --preset win64 || status=1
 end_phase test-win64
 
 joined=$(printf '%s, ' "${timings[@]}")
