@@ -19,9 +19,6 @@ namespace settings_files {
 
 namespace {
 
-using DecoderPtr = std::shared_ptr<const JSONDecoder>;
-using EncoderPtr = std::shared_ptr<const JSONEncoder>;
-
 // nlohmann's messages start "[json.exception.parse_error.101] parse error at line 1,
 // column 2: "; JSONDecodeError gives the place again, so only the reason is kept.
 std::string library_reason(std::string message) {
@@ -354,7 +351,7 @@ bool sort_keys_option(const std::any& option) {
 class JSONFormat final : public SettingsFormat {
 public:
     Value load(std::string_view text, const FormatOptions& options) const override {
-        DecoderPtr decoder;
+        JSONDecoderPtr decoder;
         for (const auto& [name, option] : options) {
             if (name != "cls") {
                 throw_unexpected_option("reader", name);
@@ -368,7 +365,7 @@ public:
     std::string dump(const Map& data, const FormatOptions& options) const override {
         int indent = -1;
         bool sort_keys = false;
-        EncoderPtr encoder;
+        JSONEncoderPtr encoder;
         for (const auto& [name, option] : options) {
             if (name == "indent") {
                 indent = indent_option(option);

@@ -53,6 +53,9 @@ public:
     virtual Value object_value(Map object) const;
 };
 
+using JSONEncoderPtr = std::shared_ptr<const JSONEncoder>;
+using JSONDecoderPtr = std::shared_ptr<const JSONDecoder>;
+
 // Containers nest at most this deep, on reading and on writing (each value an encoder
 // gives counts one level more), so a saved file always loads and deep input cannot exhaust
 // the stack.
@@ -62,7 +65,7 @@ inline constexpr int max_json_depth = 1000;
 //
 // Reading takes one whole document; objects keep their key order, and a repeated key takes
 // the later value in the place of the first. Failures: JSONDecodeError. Option:
-//   "cls": std::shared_ptr<const JSONDecoder>, null (or a null Value) for the standard one.
+//   "cls": JSONDecoderPtr, null (or a null Value) for the standard one.
 // Writing turns tuples into arrays and writes every character beyond ASCII as a \u escape.
 // Map keys are texts; integer, float, bool and null keys are written as their JSON text
 // ("1", "2.5", "true", "null"); other keys fail with common::TypeError. NaN and infinity
@@ -70,7 +73,7 @@ inline constexpr int max_json_depth = 1000;
 //   "indent": Value, a number of spaces per nesting level, or null (the default) for one line;
 //   "sort_keys": Value, by its truth: keys in the order of their written text instead of
 //   the map's order;
-//   "cls": std::shared_ptr<const JSONEncoder>, null (or a null Value) for the standard one.
+//   "cls": JSONEncoderPtr, null (or a null Value) for the standard one.
 // An option of another name, or of another type, fails with common::TypeError.
 const SettingsFormat& json_format();
 
