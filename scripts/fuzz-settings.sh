@@ -30,13 +30,17 @@ fi
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
        -I"$top/src" -I"$top/tests" -Wall -Wextra -Werror
        # The common layer names gnu_printf for mingw's sake; clang only knows printf.
-       -Wno-ignored-attributes)
+       -Wno-ignored-attributes
+       # Debian's toml++ is a compiled library, as its CMake package says.
+       -DTOML_HEADER_ONLY=0 -DTOML_SHARED_LIB=1)
+libraries=(-lyaml-cpp -ltomlplusplus)
 
-# Everything the readers stand on, as the Linux build has it.
+# Everything the readers stand on, as the Linux build has it: with yaml-cpp and toml++, so the
+# stand-ins that builds without them take (*_missing.cpp) stay out.
 library_sources=()
 for source in "$top"/src/common/*.cpp "$top"/src/settings_files/*.cpp; do
     case "$source" in
-        *_windows.cpp | */wx_log.cpp) ;;
+        *_windows.cpp | */wx_log.cpp | *_missing.cpp) ;;
         *) library_sources+=("$source") ;;
     esac
 done
@@ -57,7 +61,8 @@ for target in tagged_reader line_reader; do
         tagged_reader) corpus_seeds="$seeds/tagged" crafted="$out/crafted/tagged" ;;
         line_reader) corpus_seeds="$seeds/lines" crafted="$out/crafted/lines" ;;
     esac
-    "$clang" "${flags[@]}" -fsanitize=fuzzer "$seeds/${target}_fuzz.cpp" "$out"/objects/*.o -o "$out/${target}_fuzz"
+    "$clang" "${flags[@]}" -fsanitize=fuzzer "$seeds/${target}_fuzz.cpp" "$out"/objects/*.o "${libraries[@]}" \
+        -o "$out/${target}_fuzz"
 
     echo "fuzz-settings: reading the crafted inputs with $target"
     if ! "$out/${target}_fuzz" "${limits[@]}" -artifact_prefix="$out/artifacts/$target-" "$crafted"/* \
