@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "common/error.h"
-#include "common/repr.h"
 
 namespace settings_files {
 
@@ -31,6 +30,8 @@ void TextOutput::close() {
 
 std::string backup_name(std::string_view pattern, std::string_view filename) {
     std::string name;
+    int automatic_fields = 0;
+    bool manual_fields = false;
     for (std::size_t at = 0; at < pattern.size(); ++at) {
         const char current = pattern[at];
         const bool doubled = at + 1 < pattern.size() && pattern[at + 1] == current;
@@ -48,9 +49,22 @@ std::string backup_name(std::string_view pattern, std::string_view filename) {
             if (close == std::string_view::npos) {
                 throw common::ValueError("Single '{' encountered in format string");
             }
-            const std::string_view field = pattern.substr(at + 1, close - at - 1);
-            if (field != "" && field != "0" && field != "!s" && field != "0!s") {
-                throw_bad_field(field);
+            std::string_view field = pattern.substr(at + 1, close - at - 1);
+            if (field.size() >= 2 && field.substr(field.size() - 2) == "!s") {
+                field.remove_suffix(2);  // the text form, which a name already is
+            }
+            if (field.empty()) {
+                ++automatic_fields;
+            } else if (field == "0") {
+                manual_fields = true;
+            } else {
+                throw_bad_field(pattern.substr(at + 1, close - at - 1));
+            }
+            if (automatic_fields > 1) {
+                throw common::ValueError("Backup name patterns have one argument: a second {} asks for another");
+            }
+            if (automatic_fields > 0 && manual_fields) {
+                throw common::ValueError("cannot switch from automatic field numbering to manual field specification");
             }
             name += filename;
             at = close;

@@ -28,8 +28,9 @@ private:
 };
 
 // The backup's name: the pattern with its replacement fields ("{}", "{0}", also with "!s")
-// filled with the file name, "{{" and "}}" written as single braces. A field naming anything
-// but that one argument, a format spec, or a lone brace is a common::ValueError.
+// filled with the file name, "{{" and "}}" written as single braces. The file name is the
+// pattern's one argument: a named field, another index, a second "{}", a format spec or a
+// lone brace is a common::ValueError.
 std::string backup_name(std::string_view pattern, std::string_view filename);
 
 // Replaces the whole content of one file, keeping the old content at a backup name until the
