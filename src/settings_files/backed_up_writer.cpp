@@ -104,6 +104,9 @@ TextOutput& BackedUpWriter::enter() {
 }
 
 void BackedUpWriter::leave(std::exception_ptr failure) {
+    if (left_) {
+        return;  // not entered, or left already: nothing is open
+    }
     left_ = true;
     if (!failure) {
         try {
