@@ -158,6 +158,9 @@ private:
 
     void add(Node node, const YAML::Mark& mark, YAML::anchor_t anchor, bool is_merge_key) {
         if (anchor != YAML::NullAnchor) {
+            // The kept copy counts too: anchors on every level of a deep document would
+            // otherwise copy its leaves once per level.
+            count_values(node.values, mark);
             anchors_[anchor] = node;
         }
         if (open_.empty()) {

@@ -276,6 +276,18 @@ std::string billion_laughs() {
     return text;
 }
 
+// An anchor on each of 250 nested sequences around 5000 values: each anchor keeps a copy.
+std::string anchors_on_every_level() {
+    std::string text = "v: ";
+    for (int level = 0; level < 250; ++level) {
+        text += "&a" + std::to_string(level) + " [";
+    }
+    for (int item = 0; item < 5000; ++item) {
+        text += "x, ";
+    }
+    return text + "x" + std::string(250, ']') + "\n";
+}
+
 TEST(YamlFormat, RefusesWhatItCannotReadFaithfullyWithItsOwnFailure) {
     const struct {
         std::string text;
@@ -310,6 +322,7 @@ TEST(YamlFormat, RefusesWhatItCannotReadFaithfullyWithItsOwnFailure) {
         {"v: &x {a: {b: *x}}\n", "refers to a node that contains it"},
         {"v: *nowhere\n", "does not parse"},
         {billion_laughs(), "more than 1000000 values"},
+        {anchors_on_every_level(), "more than 1000000 values"},
         {nested_sequences(257), "nests collections deeper than 256 levels"},
         {nested_sequences(100'000), "deeper than"},
         {"a: &a " + nested_sequences(200) +
