@@ -131,6 +131,32 @@ TEST_F(JsonSettingsTest, SortKeysOrdersOnlyTheSaveItIsGivenTo) {
     EXPECT_EQ(read_bytes(path_).substr(0, sorted_start.size()), sorted_start);
 }
 
+// Looks at the backup file while the store writes, from inside the writing.
+class BackupWatcher final : public JSONEncoder {
+public:
+    explicit BackupWatcher(std::string backup) : backup_(std::move(backup)) {}
+    mutable std::string seen;
+
+    Value default_value(const Value&) const override {
+        seen = read_bytes(backup_);
+        return Value("date");
+    }
+
+private:
+    std::string backup_;
+};
+
+TEST_F(JsonSettingsTest, SetsaveRewritesTheWholeFileKeepingTheOldOneAsBackupMeanwhile) {
+    const auto watcher = std::make_shared<BackupWatcher>(path_ + "~");
+    JSONSettings store(Map{{Value("a"), Value(1)}}, path_, watcher);
+    store.save();
+    const std::string before = read_bytes(path_);
+    store.setsave("day", Value(Date{2024, 1, 5}));
+    EXPECT_EQ(watcher->seen, before);
+    EXPECT_EQ(read_bytes(path_), native_lines("{\n    \"a\": 1,\n    \"day\": \"date\"\n}"));
+    EXPECT_EQ(folder_.entries(), Names{"settings.json"});
+}
+
 // The store's own coders work on every save and load; a value JSON cannot hold leaves the
 // file as it was and the key set in memory.
 TEST_F(JsonSettingsTest, TheStoresEncoderAndDecoderCarryWhatJSONCannotHold) {
