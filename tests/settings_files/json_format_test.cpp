@@ -221,8 +221,11 @@ TEST(JSONFormatTest, ValuesJSONCannotHoldAreRefused) {
         {map_of({{Value(-inf), Value(1)}}), "Out of range float values are not JSON compliant: -inf"},
         {Value("\xff"), "A text is not valid UTF-8: invalid UTF-8 byte at index 0: 0xFF"},
     };
-    for (const auto& [value, message] : refused_values) {
-        EXPECT_EQ(failure_message<common::ValueError>([&] { json().dump({{Value("k"), value}}, {}); }), message);
+    for (const auto& refused : refused_values) {
+        EXPECT_EQ(failure_message<common::ValueError>([&] {
+                      json().dump({{Value("k"), refused.first}}, {});
+                  }),
+                  refused.second);
     }
     const std::pair<Map, std::string> refused_types[] = {
         {{{Value("k"), Value(Date{2024, 1, 5})}}, "Object of type date is not JSON serializable"},
@@ -231,8 +234,9 @@ TEST(JSONFormatTest, ValuesJSONCannotHoldAreRefused) {
         {{{tuple_of({Value(1)}), Value(1)}}, "keys must be str, int, float, bool or None, not tuple"},
         {{{Value(Date{2024, 1, 5}), Value(1)}}, "keys must be str, int, float, bool or None, not date"},
     };
-    for (const auto& [data, message] : refused_types) {
-        EXPECT_EQ(failure_message<common::TypeError>([&] { json().dump(data, store_options()); }), message);
+    for (const auto& refused : refused_types) {
+        EXPECT_EQ(failure_message<common::TypeError>([&] { json().dump(refused.first, store_options()); }),
+                  refused.second);
     }
 }
 
@@ -310,8 +314,8 @@ TEST(JSONFormatTest, OptionsItDoesNotKnowOrOfTheWrongTypeAreRefused) {
         {{{"encoder", Value()}}, "The JSON reader got an unexpected option 'encoder'"},
         {{{"cls", std::shared_ptr<const JSONEncoder>()}}, "The JSON option 'cls' takes a JSONDecoder or null"},
     };
-    for (const auto& [options, message] : refused_reading) {
-        EXPECT_EQ(failure_message<common::TypeError>([&] { json().load("{}", options); }), message);
+    for (const auto& refused : refused_reading) {
+        EXPECT_EQ(failure_message<common::TypeError>([&] { json().load("{}", refused.first); }), refused.second);
     }
     const std::pair<FormatOptions, std::string> refused_writing[] = {
         {{{"ensure_ascii", Value(false)}}, "The JSON writer got an unexpected option 'ensure_ascii'"},
@@ -320,8 +324,8 @@ TEST(JSONFormatTest, OptionsItDoesNotKnowOrOfTheWrongTypeAreRefused) {
         {{{"indent", Value("\t")}}, "The JSON option 'indent' takes a number of spaces or null"},
         {{{"sort_keys", true}}, "The JSON option 'sort_keys' takes a Value"},
     };
-    for (const auto& [options, message] : refused_writing) {
-        EXPECT_EQ(failure_message<common::TypeError>([&] { json().dump(data, options); }), message);
+    for (const auto& refused : refused_writing) {
+        EXPECT_EQ(failure_message<common::TypeError>([&] { json().dump(data, refused.first); }), refused.second);
     }
 }
 

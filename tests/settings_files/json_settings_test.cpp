@@ -226,7 +226,8 @@ TEST_F(JsonSettingsTest, SaveTakesNoOptionButSortKeys) {
         {{{"sort_keys", true}}, "JSONSettings.save() takes 'sort_keys' as a Value"},
     };
     for (const auto& [options, message] : refused) {
-        EXPECT_EQ(failure_text(failure_of([&] { store.save(std::nullopt, options); })), message);
+        const FormatOptions& given = options;
+        EXPECT_EQ(failure_text(failure_of([&] { store.save(std::nullopt, given); })), message);
     }
     const auto setsave = failure_of([&] { store.setsave("b", Value(2), std::nullopt, {{"cls", Value()}}); });
     EXPECT_EQ(failure_text(setsave), "JSONSettings.setsave() got an unexpected keyword argument 'cls'");
