@@ -1,5 +1,6 @@
 #include "settings_files/yaml_scalars.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -8,7 +9,6 @@
 
 #include "common/format.h"
 #include "common/repr.h"
-#include "common/utf8_decoder.h"
 #include "settings_files/date_time.h"
 #include "settings_files/float_text.h"
 #include "settings_files/yaml_format.h"
@@ -423,20 +423,6 @@ std::string real_text(double number) {
     return text;
 }
 
-bool is_noncharacter(char32_t code_point) {
-    return (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
-}
-
-// Characters a plain scalar may hold as they are: printable ones that no YAML reader takes
-// for a line break or a byte order mark.
-bool is_plain_character(char32_t code_point) {
-    if (code_point < 0x80) {
-        return code_point >= 0x20 && code_point < 0x7F;
-    }
-    return code_point >= 0xA0 && code_point != 0x2028 && code_point != 0x2029 && code_point != 0xFEFF &&
-           !is_noncharacter(code_point);
-}
-
 }  // namespace
 
 YamlScalarKind plain_scalar_kind(std::string_view text) {
@@ -550,15 +536,8 @@ bool can_write_text_plain(std::string_view text) {
         text.find_first_of(",[]{}") != std::string_view::npos) {
         return false;
     }
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
-        if (!decoded.valid || !is_plain_character(decoded.code_point)) {
-            return false;
-        }
-        position += decoded.length;
-    }
-    return true;
+    // Printable ASCII only: other characters are written as escapes, in double quotes.
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 }  // namespace settings_files

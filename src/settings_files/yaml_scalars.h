@@ -34,7 +34,8 @@ Value resolve_tagged_scalar(std::string_view tag, std::string_view text);
 std::string plain_scalar_text(const Value& scalar);
 
 // Whether a text can be written as a plain scalar and read back as the same text: it must
-// read as text, and start, end and hold only characters that need no quotes.
+// read as text, hold only printable ASCII, and start and end with characters that need no
+// quotes.
 bool can_write_text_plain(std::string_view text);
 
 }  // namespace settings_files

@@ -16,10 +16,6 @@ namespace {
 // are written with "? ".
 constexpr std::size_t longest_implicit_key = 1024;
 
-bool is_noncharacter(char32_t code_point) {
-    return (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
-}
-
 // The escapes YAML has by name, for the characters that cannot stand as they are in a
 // double-quoted scalar (line ends included, which would fold) or that no reader takes back.
 const char* short_escape(char32_t c) {
@@ -38,8 +34,8 @@ const char* short_escape(char32_t c) {
     return nullptr;
 }
 
-// One line, every character that is not printable, and every line or paragraph separator,
-// written as an escape.
+// One line of ASCII: every character that is not printable ASCII written as an escape, so the
+// file holds nothing that the system's code page could lack or a reader could fold.
 std::string double_quoted(std::string_view text) {
     std::string out = "\"";
     std::size_t position = 0;
@@ -48,13 +44,12 @@ std::string double_quoted(std::string_view text) {
         const char32_t c = decoded.code_point;
         if (const char* escape = short_escape(c)) {
             out += escape;
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            out += common::format_printf("\\x%02X", static_cast<unsigned>(c));
-        } else if (c == 0xFEFF || is_noncharacter(c)) {
-            out += c > 0xFFFF ? common::format_printf("\\U%08X", static_cast<unsigned>(c))
-                              : common::format_printf("\\u%04X", static_cast<unsigned>(c));
+        } else if (c < 0x20 || c >= 0x7F) {
+            out += c <= 0xFF     ? common::format_printf("\\x%02X", static_cast<unsigned>(c))
+                   : c <= 0xFFFF ? common::format_printf("\\u%04X", static_cast<unsigned>(c))
+                                 : common::format_printf("\\U%08X", static_cast<unsigned>(c));
         } else {
-            out.append(text.substr(position, decoded.length));
+            out += static_cast<char>(c);
         }
         position += decoded.length;
     }

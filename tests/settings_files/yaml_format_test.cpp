@@ -131,7 +131,7 @@ TEST(YamlFormat, EveryValueKindReadsBackEqualInOrder) {
     }
 }
 
-TEST(YamlFormat, WritesBlockStyleWithPlainScalarsAndQuotesOnlyWhatNeedsIt) {
+TEST(YamlFormat, WritesAsciiBlockStyleWithPlainScalarsAndQuotesOnlyWhatNeedsIt) {
     const Map data{
         {Value("name"), Value("Brenvik")},
         {Value("switch"), Value("off")},
@@ -146,6 +146,7 @@ TEST(YamlFormat, WritesBlockStyleWithPlainScalarsAndQuotesOnlyWhatNeedsIt) {
         {Value("items"), list_of({map_of({{Value("k"), Value(true)}, {Value("l"), Value()}}),
                                   list_of({Value(1), Value(2)}), list_of({})})},
         {Value("sub"), map_of({{Value("x"), map_of({})}})},
+        {Value("caf\u00e9"), Value("na\u00efve \u2028 \U0001F600")},
     };
     EXPECT_EQ(dump(data),
               "name: Brenvik\n"
@@ -167,7 +168,8 @@ TEST(YamlFormat, WritesBlockStyleWithPlainScalarsAndQuotesOnlyWhatNeedsIt) {
               "    - 2\n"
               "  - []\n"
               "sub:\n"
-              "  x: {}\n");
+              "  x: {}\n"
+              "\"caf\\xE9\": \"na\\xEFve \\L \\U0001F600\"\n");
     EXPECT_EQ(dump(Map{}), "{}\n");
 }
 

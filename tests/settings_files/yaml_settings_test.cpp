@@ -50,10 +50,15 @@ std::string kept_loader(const YAMLSettings& store) {
 TEST(YamlSettings, SetsaveWritesTheWholeStoreAndFromFileReadsItBackInOrder) {
     TempFolder folder;
     const std::string path = folder.file("settings.yaml");
-    YAMLSettings store(Map{{Value("zeta"), Value("off")}, {Value("alpha"), Value(2.0)}}, path);
+    // The text holds characters no ANSI code page has: the file holds them as escapes.
+    YAMLSettings store(Map{{Value("zeta"), Value("off")},
+                           {Value("alpha"), Value(2.0)},
+                           {Value("name"), Value("caf\u00e9 \U0001F600")}},
+                       path);
     store.setsave("list", list_of({Value("123"), Value(1)}));
 
-    EXPECT_EQ(read_bytes(path), native_lines("zeta: \"off\"\nalpha: 2.0\nlist:\n  - \"123\"\n  - 1\n"));
+    EXPECT_EQ(read_bytes(path),
+              native_lines("zeta: \"off\"\nalpha: 2.0\nname: \"caf\\xE9 \\U0001F600\"\nlist:\n  - \"123\"\n  - 1\n"));
     const YAMLSettings read = YAMLSettings::from_file(path);
     EXPECT_EQ(shown(Value(read.data)), shown(Value(store.data)));
     EXPECT_EQ(read.filename, path);
