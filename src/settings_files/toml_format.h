@@ -26,9 +26,11 @@ private:
     std::size_t column_;
 };
 
-// Tables, arrays and inline tables nest at most this deep in a document read: the parser
-// recurses once per level of dotted keys, so a long dotted key would exhaust the stack.
-inline constexpr int max_toml_depth = 256;
+// Tables, arrays and inline tables nest at most this deep, on reading and on writing, so a
+// saved file always loads. toml++ recurses once per level of a dotted key, so a long one
+// would exhaust the stack; and it reads at most 256 nested values, arrays and inline tables
+// counted with the innermost value.
+inline constexpr int max_toml_depth = 128;
 
 // The TOML reader and writer of the TOML store.
 //
@@ -44,12 +46,12 @@ inline constexpr int max_toml_depth = 256;
 //   "Data was replaced with non dict type, got: <name>".
 //
 // Writing keeps the order of each Map, with a table's plain values before its tables and
-// arrays of tables, as TOML requires: a table is written as a [section] and a List made only
-// of Maps as [[sections]], everything deeper than that inline. Floats are written in their
-// shortest round-trip form (inf, -inf and nan as TOML spells them), date-times in RFC 3339,
-// tuples as arrays. Null values and keys that are not texts fail with common::TypeError, a
-// text that is not valid UTF-8 with common::ValueError; the failure names the key. No
-// options.
+// arrays of tables, as TOML requires: a table is written as a [section] and a non-empty List
+// made only of Maps as [[sections]]; other arrays, and everything inside them, inline. Floats
+// are written in their shortest round-trip form (inf, -inf and nan as TOML spells them),
+// date-times in RFC 3339 ("Z" for offset 0), tuples as arrays. Null values and keys that are not texts fail with common::TypeError, a
+// text that is not valid UTF-8 or nesting deeper than max_toml_depth with
+// common::ValueError; the failure names the key. No options.
 //
 // An option of another name, or of another type, fails with common::TypeError.
 // Built without the toml++ library, asking for the format fails with common::ImportError.

@@ -1,5 +1,6 @@
 #include "settings_files/toml_nesting.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace settings_files {
@@ -39,7 +40,7 @@ public:
 private:
     struct Frame {
         bool inline_table;
-        int longest_key = 0;
+        int key_tables = 0;
     };
 
     // Handles one character that is not part of a key; false when the nesting went too deep.
@@ -66,7 +67,7 @@ private:
             case ']':
             case '}':
                 if (!frames_.empty()) {
-                    frame_depth_ -= 1 + frames_.back().longest_key;
+                    frame_depth_ -= 1 + frames_.back().key_tables;
                     frames_.pop_back();
                 }
                 break;
@@ -77,7 +78,7 @@ private:
                 return true;
             case '\n':
                 if (frames_.empty()) {
-                    top_key_ = 0;
+                    top_key_tables_ = 0;
                 }
                 line_start_ = true;
                 break;
@@ -88,7 +89,7 @@ private:
         advance();
         segments_ = 0;
         dot_pending_ = false;
-        return header_depth_ + top_key_ + frame_depth_ <= limit_;
+        return header_depth_ + top_key_tables_ + frame_depth_ <= limit_;
     }
 
     // "[a.b]" or "[[a.b]]" at the start of a line: the depth every key below it starts at.
@@ -119,18 +120,20 @@ private:
             }
         }
         header_depth_ = segments_ + (array ? 1 : 0);
-        top_key_ = 0;
+        top_key_tables_ = 0;
         segments_ = 0;
         dot_pending_ = false;
         return header_depth_ <= limit_;
     }
 
+    // A key of n parts opens n - 1 tables above its value.
     void key_ended(int parts) {
+        const int tables = parts > 1 ? parts - 1 : 0;
         if (frames_.empty()) {
-            top_key_ = parts > top_key_ ? parts : top_key_;
-        } else if (frames_.back().inline_table && parts > frames_.back().longest_key) {
-            frame_depth_ += parts - frames_.back().longest_key;
-            frames_.back().longest_key = parts;
+            top_key_tables_ = std::max(top_key_tables_, tables);
+        } else if (frames_.back().inline_table && tables > frames_.back().key_tables) {
+            frame_depth_ += tables - frames_.back().key_tables;
+            frames_.back().key_tables = tables;
         }
     }
 
@@ -216,7 +219,7 @@ private:
     int segments_ = 0;
     bool dot_pending_ = false;
     int header_depth_ = 0;
-    int top_key_ = 0;
+    int top_key_tables_ = 0;
     int frame_depth_ = 0;
     std::vector<Frame> frames_;
 };

@@ -8,6 +8,7 @@
 #include "common/utf8_decoder.h"
 #include "settings_files/date_time.h"
 #include "settings_files/float_text.h"
+#include "settings_files/toml_format.h"
 
 namespace settings_files {
 
@@ -80,18 +81,19 @@ std::string rfc3339_text(const DateTime& moment) {
 class TomlWriter {
 public:
     std::string document(const Map& root) {
-        write_table(root, "", "");
+        write_table(root, "", "", 0);
         return std::move(out_);
     }
 
 private:
     // `header` is the table's name as a section header spells it; `where` names it in
-    // failure messages ("servers[1].alpha").
-    void write_table(const Map& table, const std::string& header, const std::string& where) {
+    // failure messages ("servers[1].alpha"); `depth` counts the tables and arrays it stands
+    // in, itself included (the document is 0).
+    void write_table(const Map& table, const std::string& header, const std::string& where, int depth) {
         for (const MapEntry& entry : table) {
             if (!is_section(entry.value)) {
                 const std::string key = key_text(entry.key, where);
-                out_ += key + " = " + inline_value(entry.value, joined(where, key)) + "\n";
+                out_ += key + " = " + inline_value(entry.value, joined(where, key), depth) + "\n";
             }
         }
         for (const MapEntry& entry : table) {
@@ -102,17 +104,27 @@ private:
             const std::string name = header.empty() ? key : header + "." + key;
             if (entry.value.is(Kind::map)) {
                 const Map& sub_table = entry.value.as_map();
+                check_depth(depth + 1, joined(where, key));
                 if (needs_header(sub_table)) {
                     start_section("[" + name + "]");
                 }
-                write_table(sub_table, name, joined(where, key));
+                write_table(sub_table, name, joined(where, key), depth + 1);
                 continue;
             }
             const std::vector<Value>& items = *array_items(entry.value);
+            check_depth(depth + 2, joined(where, key));
             for (std::size_t i = 0; i < items.size(); ++i) {
                 start_section("[[" + name + "]]");
-                write_table(items[i].as_map(), name, joined(where, key) + "[" + std::to_string(i) + "]");
+                write_table(items[i].as_map(), name, joined(where, key) + "[" + std::to_string(i) + "]", depth + 2);
             }
+        }
+    }
+
+    // Deeper files would not read back (see max_toml_depth).
+    static void check_depth(int depth, const std::string& where) {
+        if (depth > max_toml_depth) {
+            throw common::ValueError("TOML nests at most " + std::to_string(max_toml_depth) + " levels: " + where +
+                                     " stands deeper");
         }
     }
 
@@ -133,7 +145,8 @@ private:
         out_ += header_line + "\n";
     }
 
-    std::string inline_value(const Value& value, const std::string& where) {
+    // `depth` counts the tables and arrays around the value.
+    std::string inline_value(const Value& value, const std::string& where, int depth) {
         switch (value.kind()) {
             case Kind::null:
                 throw common::TypeError("TOML has no null value: " + where + " cannot be written");
@@ -151,14 +164,17 @@ private:
                 return rfc3339_text(value.as_date_time());
             case Kind::list:
             case Kind::tuple: {
+                check_depth(depth + 1, where);
                 const std::vector<Value>& items = *array_items(value);
                 std::string text = "[";
                 for (std::size_t i = 0; i < items.size(); ++i) {
-                    text += (i == 0 ? "" : ", ") + inline_value(items[i], where + "[" + std::to_string(i) + "]");
+                    text +=
+                        (i == 0 ? "" : ", ") + inline_value(items[i], where + "[" + std::to_string(i) + "]", depth + 1);
                 }
                 return text + "]";
             }
             case Kind::map: {
+                check_depth(depth + 1, where);
                 const Map& table = value.as_map();
                 if (table.empty()) {
                     return "{}";
@@ -167,7 +183,7 @@ private:
                 bool first = true;
                 for (const MapEntry& entry : table) {
                     const std::string key = key_text(entry.key, where);
-                    text += (first ? "" : ", ") + key + " = " + inline_value(entry.value, where + "." + key);
+                    text += (first ? "" : ", ") + key + " = " + inline_value(entry.value, where + "." + key, depth + 1);
                     first = false;
                 }
                 return text + " }";

@@ -8,7 +8,8 @@ namespace settings_files {
 
 // The TOML document of a mapping, as toml_format() writes it (see toml_format.h).
 // common::TypeError for a null value or a key that is not a text, common::ValueError for a
-// text that is not valid UTF-8; nothing is returned then.
+// text that is not valid UTF-8 or nesting deeper than max_toml_depth; nothing is returned
+// then.
 std::string toml_document(const Map& document);
 
 }  // namespace settings_files

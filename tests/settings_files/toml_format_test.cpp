@@ -143,6 +143,7 @@ TEST(TomlFormatTest, DocumentsThatDoNotReadFailWithTheirPlace) {
 
 // toml++ recurses once per level of a dotted key and overflows the stack on a long one.
 TEST(TomlFormatTest, NestingBeyondTheLimitFailsInsteadOfExhaustingTheStack) {
+    const int limit = settings_files::max_toml_depth;
     auto repeated = [](const std::string& part, int count) {
         std::string text;
         for (int i = 0; i < count; ++i) {
@@ -161,7 +162,7 @@ TEST(TomlFormatTest, NestingBeyondTheLimitFailsInsteadOfExhaustingTheStack) {
         dotted(100000) + " = 1\n",
         "[" + dotted(100000) + "]\n",
         "[[" + dotted(300) + "]]\n",
-        "[" + dotted(200) + "]\n" + dotted(100) + " = 1\n",
+        "[" + dotted(limit / 2) + "]\n" + dotted(limit / 2 - 1) + " = [[[1]]]\n",
         "a = " + std::string(300, '[') + std::string(300, ']') + "\n",
         "a = [\n" + repeated("[\n", 300),
         "a = {" + dotted(200) + " = {" + dotted(100) + " = 1}}\n",
@@ -171,7 +172,7 @@ TEST(TomlFormatTest, NestingBeyondTheLimitFailsInsteadOfExhaustingTheStack) {
             load(text);
             ADD_FAILURE() << text.substr(0, 40);
         } catch (const TOMLDecodeError& error) {
-            EXPECT_EQ(error.reason(), "Nested deeper than 256 levels") << text.substr(0, 40);
+            EXPECT_EQ(error.reason(), "Nested deeper than " + std::to_string(limit) + " levels") << text.substr(0, 40);
         }
     }
     // Dots and brackets in strings, comments, floats and dates count nothing.
@@ -180,7 +181,7 @@ TEST(TomlFormatTest, NestingBeyondTheLimitFailsInsteadOfExhaustingTheStack) {
         floats += "1.5, ";
     }
     const std::string within[] = {
-        "[" + dotted(120) + "]\n" + dotted(120) + " = [[[1]]]\n",
+        "[" + dotted(limit / 2) + "]\n" + dotted(limit / 2 - 2) + " = [[[1]]]\n",
         floats + "]\n",
         "s = \"" + std::string(1000, '[') + dotted(1000) + "\"\n",
         "s = '''\n'" + std::string(1000, '{') + dotted(1000) + "''''\n",
@@ -290,6 +291,41 @@ TEST(TomlFormatTest, WrittenDocumentsReadBackEqual) {
     for (const Value& document : documents) {
         const std::string text = dump(document);
         EXPECT_EQ(shown(load(text)), shown(document)) << text;
+    }
+}
+
+// What is written reads back: nesting up to the reader's limit is written, deeper is refused.
+TEST(TomlFormatTest, WritingNestsNoDeeperThanReadingAllows) {
+    const int limit = settings_files::max_toml_depth;
+    auto nested_lists = [](int levels) {
+        Value value(1);
+        for (int i = 0; i < levels; ++i) {
+            value = list_of({value});
+        }
+        return map_of({{Value("a"), value}});
+    };
+    auto nested_tables = [](int levels) {
+        Value value = map_of({{Value("leaf"), Value(1)}});
+        for (int i = 0; i < levels; ++i) {
+            value = map_of({{Value("k"), value}});
+        }
+        return value;
+    };
+    auto table_arrays = [](int levels) {
+        Value value = map_of({{Value("leaf"), Value(1)}});
+        for (int i = 0; i < levels / 2; ++i) {
+            value = map_of({{Value("k"), list_of({value})}});
+        }
+        return value;
+    };
+    for (const Value& document : {nested_lists(limit), nested_tables(limit), table_arrays(limit)}) {
+        EXPECT_EQ(shown(load(dump(document))), shown(document));
+    }
+    for (const Value& document : {nested_lists(limit + 1), nested_tables(limit + 1), table_arrays(limit + 2)}) {
+        const std::exception_ptr failure = failure_of([&] { dump(document); });
+        EXPECT_EQ(settings_files_test::failure_chain(failure), std::vector<std::string>{"ValueError"});
+        EXPECT_NE(failure_text(failure).find("TOML nests at most " + std::to_string(limit) + " levels: "),
+                  std::string::npos);
     }
 }
 
