@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the readers of settings files: the tagged-form reader and the option-line reader.
-# Builds both libFuzzer targets with clang (address and undefined-behaviour sanitizers) from
-# the sources into build/fuzz-settings, then runs each for a bounded time on a copy of its
+# Fuzzes the readers of settings files: the tagged-form reader, the option-line reader and the
+# YAML reader. Builds the libFuzzer targets with clang (address and undefined-behaviour
+# sanitizers) from the sources into build/fuzz-settings, then runs each for a bounded time on a copy of its
 # committed seeds (tests/settings_files/fuzz/), and reads crafted inputs larger than the
 # fuzzer builds (crafted_inputs.py) once each. Every input must be read within the time and
 # memory limits below. Exit status non-zero when a target fails to build or a run finds a
@@ -44,7 +44,7 @@ for source in "$top"/src/common/*.cpp "$top"/src/settings_files/*.cpp; do
         *) library_sources+=("$source") ;;
     esac
 done
-library_sources+=("$seeds/fuzz_properties.cpp")
+library_sources+=("$seeds/fuzz_properties.cpp" "$seeds/yaml_properties.cpp")
 
 rm -rf "$out/objects" "$out/crafted"
 mkdir -p "$out/objects" "$out/artifacts"
@@ -56,10 +56,11 @@ printf '%s\n' "${library_sources[@]}" | xargs -P "$jobs" -I{} sh -c '
     exec "$@" -fsanitize=fuzzer-no-link -c "$0" -o "$object"' {} "$out" "{}" "$clang" "${flags[@]}"
 
 status=0
-for target in tagged_reader line_reader; do
+for target in tagged_reader line_reader yaml_reader; do
     case "$target" in
-        tagged_reader) corpus_seeds="$seeds/tagged" crafted="$out/crafted/tagged" ;;
-        line_reader) corpus_seeds="$seeds/lines" crafted="$out/crafted/lines" ;;
+        tagged_reader) corpus_seeds="$seeds/tagged" crafted="$out/crafted/tagged" dict="$seeds/tagged.dict" ;;
+        line_reader) corpus_seeds="$seeds/lines" crafted="$out/crafted/lines" dict="$seeds/tagged.dict" ;;
+        yaml_reader) corpus_seeds="$seeds/yaml" crafted="$out/crafted/yaml" dict="$seeds/yaml.dict" ;;
     esac
     "$clang" "${flags[@]}" -fsanitize=fuzzer "$seeds/${target}_fuzz.cpp" "$out"/objects/*.o "${libraries[@]}" \
         -o "$out/${target}_fuzz"
@@ -77,7 +78,7 @@ for target in tagged_reader line_reader; do
     mkdir -p "$out/corpus-$target"
     echo "fuzz-settings: running $target for $seconds s"
     if ! "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 "${limits[@]}" \
-        -dict="$seeds/tagged.dict" -artifact_prefix="$out/artifacts/$target-" -print_final_stats=1 \
+        -dict="$dict" -artifact_prefix="$out/artifacts/$target-" -print_final_stats=1 \
         "$out/corpus-$target" "$corpus_seeds" 2>"$out/$target.log"; then
         echo "fuzz-settings: $target FAILED; see $out/$target.log and $out/artifacts" >&2
         tail -n 30 "$out/$target.log" >&2

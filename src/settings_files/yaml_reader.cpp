@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/utf8_decoder.h"
 #include "settings_files/text_codec.h"
 #include "settings_files/yaml_format.h"
 #include "settings_files/yaml_scalars.h"
@@ -30,6 +31,22 @@ std::string location(const YAML::Mark& mark) {
 
 [[noreturn]] void fail_at(const YAML::Mark& mark, const std::string& message) {
     throw YamlError(message + location(mark));
+}
+
+// yaml-cpp turns the escapes \N and \_ into the single bytes 0x85 and 0xA0, which are no
+// UTF-8; the document itself was checked, so any byte that does not fit comes from them.
+std::string escaped_bytes_as_utf8(const std::string& text) {
+    std::string repaired;
+    for (std::size_t position = 0; position < text.size();) {
+        const common::DecodedCodePoint decoded = common::decode_utf8(text, position);
+        if (decoded.valid) {
+            repaired.append(text, position, decoded.length);
+        } else {
+            common::append_utf8(repaired, static_cast<unsigned char>(text[position]));
+        }
+        position += decoded.valid ? decoded.length : 1;
+    }
+    return repaired;
 }
 
 bool is_collection_tag(const std::string& tag, std::string_view kind) {
@@ -60,8 +77,9 @@ public:
     }
 
     void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
-                  const std::string& text) override {
+                  const std::string& scalar_text) override {
         count_values(1, mark);
+        const std::string text = escaped_bytes_as_utf8(scalar_text);
         Node scalar;
         try {
             scalar.value = tag == "?" ? resolve_plain_scalar(text) : resolve_tagged_scalar(tag, text);

@@ -4,12 +4,15 @@
 
 #include <any>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "common/utf.h"
+#include "settings_files/fuzz/yaml_properties.h"
 #include "settings_files/test_support.h"
 
 namespace {
@@ -217,6 +220,7 @@ TEST(YamlFormat, PlainScalarsResolveTheYaml11Way) {
         {"2001-12-4", Value("2001-12-4")},
         {"'yes'", Value("yes")},
         {"\"0x1F\"", Value("0x1F")},
+        {"\"nel\\N nbsp\\_ \\xE9 \\u00e9\"", Value("nel\u0085 nbsp\u00a0 \u00e9 \u00e9")},
         {"!!str 123", Value("123")},
         {"!!int '0x10'", Value(16)},
         {"!!float 1", Value(1.0)},
@@ -225,8 +229,13 @@ TEST(YamlFormat, PlainScalarsResolveTheYaml11Way) {
         {"!!timestamp '2001-12-14'", Value(Date{2001, 12, 14})},
         {"! 12", Value("12")},
     };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(shown(value_of(text)), shown(expected)) << text;
+    for (const auto& row : cases) {
+        const Value read = value_of(row.text);
+        EXPECT_EQ(shown(read), shown(row.expected)) << row.text;
+        // The printable form shows a lone byte and a character alike: texts compare as bytes.
+        if (read.is_text() && row.expected.is_text()) {
+            EXPECT_EQ(read.as_text(), row.expected.as_text()) << row.text;
+        }
     }
 }
 
@@ -336,9 +345,9 @@ TEST(YamlFormat, RefusesWhatItCannotReadFaithfullyWithItsOwnFailure) {
         {"v: {<<: [{a: 1}, 2]}\n", "needs a mapping or a list of mappings"},
         {"v: [1, 2\n", "The YAML document does not parse: "},
     };
-    for (const auto& [text, message_part] : cases) {
-        const std::string message = failure_message<YamlError>([&] { load(text); });
-        EXPECT_NE(message.find(message_part), std::string::npos) << text << "\n=> " << message;
+    for (const auto& row : cases) {
+        const std::string message = failure_message<YamlError>([&] { load(row.text); });
+        EXPECT_NE(message.find(row.message_part), std::string::npos) << row.text << "\n=> " << message;
     }
     // The format's failures are value failures, as the stores expect of a file that does not parse.
     EXPECT_THROW(load("a: 1\na: 2\n"), common::ValueError);
@@ -389,6 +398,17 @@ TEST(YamlFormat, ReaderTakesOnlyItsLoaderAndTheWriterNoOptions) {
                   dump(Map{}, FormatOptions{{"sort_keys", Value(true)}});
               }),
               "The YAML writer has no option 'sort_keys'.");
+}
+
+// The YAML fuzz target's seeds, crafted limits among them, through the same property.
+TEST(YamlFormat, FuzzSeedsReadBackOrFailWithTheFormatsFailure) {
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(settings_files_test::fuzz_corpus_folder() / "yaml")) {
+        const std::string bytes = settings_files_test::read_bytes(common::path_to_utf8(entry.path()));
+        EXPECT_EQ(settings_files_test::check_yaml_reader(bytes), "") << entry.path().filename();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
 }
 
 }  // namespace
