@@ -49,7 +49,8 @@ inline constexpr int max_toml_depth = 128;
 // arrays of tables, as TOML requires: a table is written as a [section] and a non-empty List
 // made only of Maps as [[sections]]; other arrays, and everything inside them, inline. Floats
 // are written in their shortest round-trip form (inf, -inf and nan as TOML spells them),
-// date-times in RFC 3339 ("Z" for offset 0), tuples as arrays. Null values and keys that are not texts fail with common::TypeError, a
+// date-times in RFC 3339 ("Z" for offset 0), tuples as arrays. The text is ASCII: strings
+// and quoted keys write every other character as an escape. Null values and keys that are not texts fail with common::TypeError, a
 // text that is not valid UTF-8 or nesting deeper than max_toml_depth with
 // common::ValueError; the failure names the key. No options.
 //

@@ -205,8 +205,9 @@ private:
         return where.empty() ? key : where + "." + key;
     }
 
-    // A TOML basic string: quotes, backslashes and control characters escaped, the rest as
-    // it is. `what` names the text in a failure message.
+    // A TOML basic string of ASCII: quotes, backslashes and control characters escaped, and
+    // every character beyond ASCII as \uXXXX or \UXXXXXXXX, so that a save never fails for a
+    // character the system's code page lacks. `what` names the text in a failure message.
     static std::string basic_string(const std::string& text, const std::string& what) {
         std::string quoted = "\"";
         std::size_t position = 0;
@@ -218,7 +219,9 @@ private:
                     throw common::ValueError("TOML texts are UTF-8: " + what +
                                              " holds a byte sequence that is not valid UTF-8");
                 }
-                quoted.append(text, position, decoded.length);
+                const auto code_point = static_cast<unsigned>(decoded.code_point);
+                quoted += code_point <= 0xFFFF ? common::format_printf("\\u%04X", code_point)
+                                               : common::format_printf("\\U%08X", code_point);
                 position += decoded.length;
                 continue;
             }

@@ -232,9 +232,10 @@ TEST(TomlFormatTest, WritesPlainValuesFirstThenSectionsInDataOrder) {
         {Value("empty"), map_of({})},
         {Value("inline"), list_of({map_of({{Value("x"), Value(1)}}), Value(2), list_of({}), map_of({})})},
         {Value(""), Value(-7)},
+        {Value("\u00e9t\u00e9"), Value("\U0001F600")},
     });
     EXPECT_EQ(dump(document),
-              "title = \"say \\\"hi\\\"\\\\\\n\\t\\u0001\\u007F caf\u00e9\"\n"
+              "title = \"say \\\"hi\\\"\\\\\\n\\t\\u0001\\u007F caf\\u00E9\"\n"
               "tenth = 0.1\n"
               "floats = [inf, -inf, 1e+16, -0.0, 2.0]\n"
               "when = [2024-01-05T10:00:00.250000+01:00, 2024-01-05T01:02:03Z, 2024-01-05T01:02:03-01:30, "
@@ -242,6 +243,7 @@ TEST(TomlFormatTest, WritesPlainValuesFirstThenSectionsInDataOrder) {
               "\"a key\" = false\n"
               "inline = [{ x = 1 }, 2, [], {}]\n"
               "\"\" = -7\n"
+              "\"\\u00E9t\\u00E9\" = \"\\U0001F600\"\n"
               "\n"
               "[owner]\n"
               "name = \"Tom\"\n"

@@ -46,7 +46,7 @@ protected:
 TEST_F(TomlSettingsTest, ASavedStoreReadsBackWithEveryKindInItsOrder) {
     const Map data = map_of({
                                 {Value("zoom"), Value(1.25)},
-                                {Value("name"), Value("caf\u00e9 \"bar\"")},
+                                {Value("name"), Value("caf\u00e9 \u2603 \"bar\"")},
                                 {Value("count"), Value(-3)},
                                 {Value("on"), Value(true)},
                                 {Value("day"), Value(Date{2024, 1, 5})},
