@@ -71,7 +71,8 @@ const std::vector<std::string>& tricky_texts() {
             "del\177", "\303\251 \303\274", "\302\205nel", "nb\302\240sp", "ls\342\200\250ps\342\200\251",
             "\357\273\277bom", "\357\277\276", "\360\237\277\277", "\360\237\231\202", "[x]", "{x}", "a,b",
             "'q'", "\"dq\"", "back\\slash", "...", "---", "!tag", "&anchor", "*alias", "%pct", "@at", "`tick",
-            "|pipe", ">fold", "? q", "it's", "1.2.3", "Yes we can", "a: b: c"};
+            "|pipe", ">fold", "? q", "it's", "1.2.3", "Yes we can", "a: b: c", "a:b", "0:30", "x-y", "a\"b",
+            "~x", "=x", "<x", "a?b", "a&b*c", "C:\\path\\file", "http://host/x?y=1#z"};
         // clang-format on
         texts.push_back(std::string("nul\0byte", 8));
         texts.push_back(std::string(2000, 'k'));
