@@ -42,7 +42,9 @@ std::string number_refusal(const std::string& number_text) {
                : "number " + number_text + " is out of the range of a float";
 }
 
-bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool is_utf8_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 [[noreturn]] void throw_decode_error(std::string_view text, std::size_t byte_offset, const std::string& reason) {
     byte_offset = std::min(byte_offset, text.size());
@@ -401,7 +403,9 @@ Value JSONEncoder::default_value(const Value& value) const {
     throw common::TypeError("Object of type " + std::string(value.kind_name()) + " is not JSON serializable");
 }
 
-Value JSONDecoder::object_value(Map object) const { return Value(std::move(object)); }
+Value JSONDecoder::object_value(Map object) const {
+    return Value(std::move(object));
+}
 
 const SettingsFormat& json_format() {
     static const JSONFormat format;

@@ -27,14 +27,18 @@ using settings_files_test::map_of;
 using settings_files_test::shown;
 using settings_files_test::tuple_of;
 
-const settings_files::SettingsFormat& json() { return settings_files::json_format(); }
+const settings_files::SettingsFormat& json() {
+    return settings_files::json_format();
+}
 
 // The options the JSON store writes with.
 FormatOptions store_options(bool sort_keys = false, std::shared_ptr<const JSONEncoder> encoder = nullptr) {
     return {{"indent", Value(4)}, {"sort_keys", Value(sort_keys)}, {"cls", encoder}};
 }
 
-Value load(const std::string& text, FormatOptions options = {}) { return json().load(text, options); }
+Value load(const std::string& text, FormatOptions options = {}) {
+    return json().load(text, options);
+}
 
 // What loading the text throws; fails the test when it loads.
 JSONDecodeError decode_failure(const std::string& text) {
