@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "common/repr.h"
+#include "settings_files/call_options.h"
 
 namespace settings_files {
 
@@ -26,8 +27,7 @@ Value sort_keys_option(std::string_view operation, const FormatOptions& options)
     Value sort_keys(false);
     for (const auto& [name, value] : options) {
         if (name != "sort_keys") {
-            throw common::TypeError("JSONSettings." + std::string(operation) +
-                                    "() got an unexpected keyword argument " + common::repr(name));
+            throw unexpected_option("JSONSettings." + std::string(operation), name);
         }
         const auto* given = std::any_cast<Value>(&value);
         if (given == nullptr) {
@@ -60,7 +60,7 @@ std::unique_ptr<SettingsBase> JSONSettings::new_from_file(const std::string& fil
 
 void JSONSettings::load(std::optional<std::string> filename, const FormatOptions& options) {
     if (options.contains("cls")) {
-        throw common::TypeError("JSONSettings.load() got multiple values for keyword argument 'cls'");
+        throw repeated_option("JSONSettings.load", "cls");
     }
     FormatOptions reader_options{{"cls", decoder}};
     reader_options.update(options);
@@ -105,8 +105,7 @@ FormatOptions json_loader_options(JSONEncoderPtr encoder, JSONDecoderPtr decoder
     FormatOptions loader_options{{"encoder", std::move(encoder)}, {"decoder", std::move(decoder)}};
     for (const auto& [name, value] : options) {
         if (name == "encoder" || name == "decoder" || name == "cls") {
-            throw common::TypeError("load_json_settings() got multiple values for keyword argument " +
-                                    common::repr(name));
+            throw repeated_option("load_json_settings", name);
         }
         loader_options.set(name, value);
     }

@@ -3,7 +3,7 @@
 #include <any>
 
 #include "common/error.h"
-#include "common/repr.h"
+#include "settings_files/call_options.h"
 #include "settings_files/toml_format.h"
 
 namespace settings_files {
@@ -14,13 +14,6 @@ namespace {
 Map after_library_check(Map iterable) {
     (void)toml_format();
     return iterable;
-}
-
-void refuse_options(std::string_view operation, const FormatOptions& options) {
-    if (!options.empty()) {
-        throw common::TypeError("TOMLSettings." + std::string(operation) + "() got an unexpected keyword argument " +
-                                common::repr(options.begin()->first));
-    }
 }
 
 }  // namespace
@@ -44,7 +37,7 @@ std::unique_ptr<SettingsBase> TOMLSettings::new_from_file(const std::string& fil
 
 void TOMLSettings::load(std::optional<std::string> filename, const FormatOptions& options) {
     if (options.contains("_dict")) {
-        throw common::TypeError("TOMLSettings.load() got multiple values for keyword argument '_dict'");
+        throw repeated_option("TOMLSettings.load", "_dict");
     }
     FormatOptions reader_options{{"_dict", _dict}};
     reader_options.update(options);
@@ -52,13 +45,13 @@ void TOMLSettings::load(std::optional<std::string> filename, const FormatOptions
 }
 
 void TOMLSettings::save(std::optional<std::string> filename, const FormatOptions& options) {
-    refuse_options("save", options);
+    refuse_options("TOMLSettings.save", options);
     SettingsBase::save(toml_format(), std::move(filename));
 }
 
 void TOMLSettings::setsave(const StoreKey& option, Value value, std::optional<std::string> filename,
                            const FormatOptions& options) {
-    refuse_options("setsave", options);
+    refuse_options("TOMLSettings.setsave", options);
     SettingsBase::setsave(option, std::move(value), std::move(filename));
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings_files/call_options.h"
 #include "settings_files/common_base.h"
 #include "settings_files/mapping_type.h"
 #include "settings_files/settings_format.h"
@@ -88,7 +89,7 @@ Store load_toml_settings(FileChoice filename, Map default_settings = {}, Mapping
     FormatOptions loader_options{{"_dict", std::move(_dict)}};
     for (const auto& [name, value] : options) {
         if (name == "_dict") {
-            throw common::TypeError("load_toml_settings() got multiple values for keyword argument '_dict'");
+            throw repeated_option("load_toml_settings", "_dict");
         }
         loader_options.set(name, value);
     }

@@ -3,8 +3,7 @@
 #include <any>
 #include <utility>
 
-#include "common/error.h"
-#include "common/repr.h"
+#include "settings_files/call_options.h"
 #include "settings_files/yaml_format.h"
 
 namespace settings_files {
@@ -15,13 +14,6 @@ namespace {
 Map after_library_check(Map iterable) {
     (void)yaml_format();
     return iterable;
-}
-
-void refuse_options(std::string_view operation, const FormatOptions& options) {
-    if (!options.empty()) {
-        throw common::TypeError("YAMLSettings." + std::string(operation) + "() got an unexpected keyword argument " +
-                                common::repr(options.begin()->first));
-    }
 }
 
 bool names_a_loader(const std::any* loader) {
@@ -60,13 +52,13 @@ void YAMLSettings::load(std::optional<std::string> filename, const FormatOptions
 }
 
 void YAMLSettings::save(std::optional<std::string> filename, const FormatOptions& options) {
-    refuse_options("save", options);
+    refuse_options("YAMLSettings.save", options);
     SettingsBase::save(yaml_format(), std::move(filename));
 }
 
 void YAMLSettings::setsave(const StoreKey& option, Value value, std::optional<std::string> filename,
                            const FormatOptions& options) {
-    refuse_options("setsave", options);
+    refuse_options("YAMLSettings.setsave", options);
     SettingsBase::setsave(option, std::move(value), std::move(filename));
 }
 
