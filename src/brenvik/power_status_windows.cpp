@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "brenvik/power_status.h"
-#include "brenvik/windows_power_status.h"
+#include "brenvik/win32_power_flags.h"
 #include "common/format.h"
 
 namespace brenvik {

@@ -1,4 +1,4 @@
-#include "brenvik/windows_power_status.h"
+#include "brenvik/win32_power_flags.h"
 
 namespace brenvik {
 
