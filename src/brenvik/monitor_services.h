@@ -3,8 +3,8 @@
 #include <string>
 
 // What the battery monitor's checks and actions need of the world besides the power status
-// (power_status.h). Start-up wires the real components in through service_adapters.h; the
-// main window implements MainWindowActions itself. Each failure a service throws leaves the
+// (power_status.h). Start-up wires the real components in through service_adapters.h and
+// line_settings_store.h; the main window implements MainWindowActions itself. Each failure a service throws leaves the
 // check or action that called it at that step.
 
 namespace brenvik {

@@ -6,25 +6,12 @@
 
 #include "brenvik/monitor_services.h"
 
-// Puts the real components behind the monitor's services, without this library depending on
-// them. Start-up wires, for example:
-//   SettingsStoreAdapter options(set_file);     // settings_files::LineSettings of "opts.ini"
+// Puts the speech output and the sound player behind the monitor's services, without this
+// library depending on them (the settings go through line_settings_store.h). Start-up wires:
 //   SpeechOutputAdapter speech(out);            // speech_output's Auto
 //   SoundPlayerFunction sounds([](const std::string& sound, bool block) { play_sound::play_sound(sound, block); });
 
 namespace brenvik {
-
-// Any store with get(key) giving text and setsave(key, value).
-template <class Store>
-class SettingsStoreAdapter : public SettingsStore {
-public:
-    explicit SettingsStoreAdapter(Store& store) : store_(store) {}
-    std::string get(const std::string& key) override { return store_.get(key); }
-    void setsave(const std::string& key, const std::string& value) override { store_.setsave(key, value); }
-
-private:
-    Store& store_;
-};
 
 // Any speech output with output(text).
 template <class Speech>

@@ -36,7 +36,7 @@ constexpr auto no_battery_wait = std::chrono::milliseconds(3500);
 class BrenvikApp : public wxApp {};
 
 // Links are followed: a link to nothing counts as nothing there, so the defaults are written
-// through it. A folder counts: the store then fails to make a file of that name.
+// through it. A folder counts: the store then fails to read it, and start-up reports that.
 bool anything_named(const std::string& name) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(name, error);
@@ -72,8 +72,8 @@ void report_start_up_failure(const std::string& text) {
 // never released: they live until the process ends, and nothing runs after the loop.
 int run_program(wxApp& app) {
     auto* out = new Auto();
-    LineSettings* SetFile = open_settings_file("opts.ini", {{charge_monitor_key, "off"}});
-    auto* KeyFile = open_settings_file(
+    LineSettings* set_file = open_settings_file("opts.ini", {{charge_monitor_key, "off"}});
+    auto* key_file = open_settings_file(
         "keys.ini", {{"toggle_charge_monitor", "shift+win+c"}, {"quit", "shift+win+q"}});
 
     PowerStatusReader* power_status = make_system_power_status_reader().release();
@@ -86,8 +86,8 @@ int run_program(wxApp& app) {
 
     auto* sounds = new SoundPlayerFunction(
         [](const std::string& sound, bool block) { play_sound::play_sound(sound, block); });
-    auto* options = new LineSettingsStore(*SetFile);
-    auto* keys = new LineSettingsStore(*KeyFile);
+    auto* options = new LineSettingsStore(*set_file);
+    auto* keys = new LineSettingsStore(*key_file);
     // Hidden, and never destroyed: quit only ends the loop.
     [[maybe_unused]] auto* program =
         new Brenvik(MainWindowServices{*power_status, *sounds, *speech, *options, *keys});

@@ -37,7 +37,8 @@ private:
 // else thrown, "no error" for an empty pointer.
 std::string exception_text(const std::exception_ptr& failure);
 
-// The run time's standard kinds, named as later code names them.
+// The standard kinds of failure; components raise them, or kinds of their own derived from
+// them, and callers catch them by kind.
 class TypeError : public Error {
 public:
     using Error::Error;

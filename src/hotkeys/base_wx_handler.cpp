@@ -15,6 +15,9 @@
 namespace hotkeys {
 namespace {
 
+// The key grammar lowers a key-table code of 277 or more by 277. Only the toolkit's own
+// named keys (WXK_..., from 300 up) reach it; the Windows table stays below, so its codes
+// pass unchanged. Stored key strings depend on the rule, so it stays as published.
 constexpr int toolkit_key_offset = 277;
 
 std::optional<int> lookup(const NameTable& table, std::string_view name) {

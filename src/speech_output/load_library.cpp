@@ -47,6 +47,9 @@ ScopedClientLibraryOpener::~ScopedClientLibraryOpener() {
 }
 
 std::string find_library_file(const std::string& libname) {
+    // A native build always counts as packaged (is_frozen), so the first candidate is the
+    // data folder's speech_output\lib; the other arm is the unpackaged layout, kept so the
+    // rule reads as a whole and holds for a build that one day reports otherwise.
     const fs::path first =
         platform_support::is_frozen()
             ? to_path(platform_support::embedded_data_path()) / "speech_output" / "lib" / to_path(libname)

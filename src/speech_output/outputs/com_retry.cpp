@@ -11,6 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Automation clients keep the wrappers they generate for each type library in this folder; a
+// damaged cache makes every later activation fail with an attribute error, until the folder
+// is gone and the wrappers are generated again.
 void remove_wrapper_cache_folder() {
     const std::optional<std::string> local_appdata = platform_support::environment_variable("LOCALAPPDATA");
     // Without the variable there is no folder to name; a relative "Temp\gen_py" would point
