@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brenvik/recording_services.h"
+#include "support/captured_stream.h"
 
 namespace {
 
@@ -232,9 +233,9 @@ TEST_F(BatteryMonitorTest, QuitPlaysTheExitSoundToItsEndThenStopsBothTimersAndTh
 
 TEST_F(BatteryMonitorTest, QuitGoesOnWhenTheExitSoundFailsAndReportsItOnStderr) {
     sounds.failing = {"exit.wav"};
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     EXPECT_NO_THROW(monitor.quit());
-    const std::string reported = testing::internal::GetCapturedStderr();
+    const std::string reported = captured_stderr.text();
     EXPECT_THAT(journal, ElementsAre("failed exit.wav", "stop monitor_timer", "stop charger_timer", "exit main loop"));
     EXPECT_EQ(reported, "Error in quit: Cannot play exit.wav\n");
 }
@@ -254,9 +255,9 @@ TEST_F(BatteryMonitorTest, ABatteryThatDisappearsEndsTheProgramFromTheChargerChe
 
 TEST_F(BatteryMonitorTest, WithTheBatteryGoneAndNoExitSoundTheLoopStillEnds) {
     sounds.failing = {"exit.wav"};
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     charger_tick(no_battery);
-    testing::internal::GetCapturedStderr();
+    captured_stderr.text();
     EXPECT_THAT(journal, ElementsAre("say No system battery detected. Exiting program.", "failed exit.wav",
                                      "stop monitor_timer", "stop charger_timer", "exit main loop"));
 }

@@ -10,6 +10,7 @@
 
 #include "brenvik/recording_services.h"
 #include "hotkeys/system_hotkeys.h"
+#include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
 namespace {
@@ -79,9 +80,9 @@ TEST_F(MainWindowTest, EachTimersTickReachesOnlyItsOwnCheck) {
 
 TEST_F(MainWindowTest, AFailingTickIsReportedOnStderrAndTheNextTickTriesAgain) {
     sounds.failing = {"plugin.wav"};
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     window->charger_timer().Notify();
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Cannot play plugin.wav"));
+    EXPECT_THAT(captured_stderr.text(), HasSubstr("Cannot play plugin.wav"));
     EXPECT_EQ(window->monitor().last_charger_status(), std::nullopt);
 
     sounds.failing.clear();

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -27,20 +26,7 @@ struct Supply {
 // supply's folder under its device, each attribute a file holding one line.
 class SupplyFolder {
 public:
-    SupplyFolder() {
-        std::string pattern = (fs::temp_directory_path() / "brenvik-supplies-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        root_ = pattern;
-        fs::create_directories(class_folder());
-    }
-    ~SupplyFolder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    SupplyFolder(const SupplyFolder&) = delete;
-    SupplyFolder& operator=(const SupplyFolder&) = delete;
+    SupplyFolder() { fs::create_directories(class_folder()); }
 
     fs::path root() const { return root_; }
     fs::path class_folder() const { return root_ / "class" / "power_supply"; }
@@ -55,7 +41,8 @@ public:
     }
 
 private:
-    fs::path root_;
+    const test_support::TemporaryFolder folder_;
+    const fs::path root_ = folder_.path();
 };
 
 struct ReaderCase {

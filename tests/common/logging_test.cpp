@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/captured_stream.h"
+
 namespace {
 
 using common::LogCapture;
@@ -23,9 +25,9 @@ TEST(LoggingTest, SameNameGivesSameLogger) {
 TEST(LoggingTest, CaptureReceivesEveryLevelWithLoggerName) {
     LogCapture capture;
     get_logger("brenvik.hotkeys").debug("Registered hotkey: %s", "ctrl+alt+b");
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     get_logger("brenvik.power").warning("Battery at %d%%", 5);
-    testing::internal::GetCapturedStderr();
+    captured_stderr.text();
 
     const std::vector<LogRecord> expected = {
         {"brenvik.hotkeys", LogLevel::debug, "Registered hotkey: ctrl+alt+b"},
@@ -39,7 +41,7 @@ TEST(LoggingTest, CaptureReceivesEveryLevelWithLoggerName) {
 }
 
 TEST(LoggingTest, StderrGetsBareWarningsAndNoDebugLines) {
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     {
         LogCapture capture;  // a live capture must not divert warnings from stderr
         get_logger("brenvik.power").debug("polling every %d s", 30);
@@ -47,7 +49,7 @@ TEST(LoggingTest, StderrGetsBareWarningsAndNoDebugLines) {
     }
     get_logger("brenvik.power").debug("not shown");
     get_logger("brenvik.speech").warning("No speech engine");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Charger unplugged\nNo speech engine\n");
+    EXPECT_EQ(captured_stderr.text(), "Charger unplugged\nNo speech engine\n");
 }
 
 TEST(LoggingTest, OverlappingCapturesEachGetTheirOwnRecords) {

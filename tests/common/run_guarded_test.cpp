@@ -7,14 +7,15 @@
 #include <string>
 
 #include "common/error.h"
+#include "support/captured_stream.h"
 
 namespace {
 
 TEST(RunGuardedTest, CleanActionRunsAndReportsNothing) {
     int runs = 0;
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     const bool ok = common::run_guarded("timer tick", [&] { ++runs; });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured_stderr.text(), "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(runs, 1);
 }
@@ -41,17 +42,17 @@ TEST(RunGuardedTest, FailureBecomesOneLineOnStderr) {
         {"queued call", [] { throw 42; }, "Error in queued call: unknown error\n"},
     };
     for (const FailureCase& c : cases) {
-        testing::internal::CaptureStderr();
+        test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
         const bool ok = common::run_guarded(c.context, c.action);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected_line);
+        EXPECT_EQ(captured_stderr.text(), c.expected_line);
         EXPECT_FALSE(ok) << c.context;
     }
 }
 
 TEST(RunGuardedTest, EmptyActionIsAFailureToo) {
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     const bool ok = common::run_guarded("startup", std::function<void()>());
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = captured_stderr.text();
     EXPECT_FALSE(ok);
     EXPECT_EQ(output.rfind("Error in startup: ", 0), 0u) << output;
     EXPECT_EQ(output.find('\n'), output.size() - 1) << output;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ TEST(UtfTest, PathRoundTripsThroughUtf8) {
 }
 
 TEST(UtfTest, PathNamesTheFileOnDisk) {
-    const fs::path folder = fs::temp_directory_path() /
-        ("brenvik-utf-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    const fs::path file = folder / common::path_from_utf8("é/日本.txt");
+    const test_support::TemporaryFolder folder;
+    const fs::path file = folder.path() / common::path_from_utf8("é/日本.txt");
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "x";
 
@@ -76,7 +76,6 @@ TEST(UtfTest, PathNamesTheFileOnDisk) {
         listed += common::path_to_utf8(entry.path().filename());
     }
     EXPECT_EQ(listed, "日本.txt");
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temporary_folder.h"
+
 namespace {
 
 TEST(UtfWindowsTest, PathHoldsWideCharacters) {
@@ -28,13 +30,12 @@ TEST(UtfWindowsTest, WideConversionsRoundTrip) {
 
 TEST(UtfWindowsTest, FileMadeFromUtf8PathHasTheWideName) {
     // Had the path gone through the ANSI code page, the name on disk would differ.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"brenvik-utf-windows";
-    std::filesystem::create_directories(folder);
+    const test_support::TemporaryFolder temporary;
+    const std::filesystem::path& folder = temporary.path();
     std::ofstream(folder / common::path_from_utf8("日本.txt")) << "x";
 
     const std::wstring expected = (folder / L"\u65e5\u672c.txt").native();
     EXPECT_NE(GetFileAttributesW(expected.c_str()), INVALID_FILE_ATTRIBUTES);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/captured_stream.h"
+
 namespace {
 
 // Stands for a target that would not reach stderr, such as the GUI's dialog target.
@@ -28,11 +30,11 @@ TEST(WxLogTest, ReplacesTheActiveTargetWithStderr) {
     delete wxLog::SetActiveTarget(new RecordingLog(recorded, old_target_deleted));
 
     common::send_wx_log_to_stderr();
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     wxLogError("Speech engine %s failed", "espeak");
     wxLogWarning("Sound %d missing", 3);
     wxLog::FlushActive();
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = captured_stderr.text();
 
     EXPECT_NE(output.find("Speech engine espeak failed"), std::string::npos) << output;
     EXPECT_NE(output.find("Sound 3 missing"), std::string::npos) << output;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hotkeys/wx_handler.h"
+#include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
 // A real handler on a frame, with actions that write down their calls: what the tests of each
@@ -38,9 +39,9 @@ protected:
     // Registers `key` and runs the queued registration; returns what it wrote on stderr.
     std::string register_and_run(const std::string& key, const hotkeys::Action& action) {
         handler->register_key(key, action);
-        testing::internal::CaptureStderr();
+        test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
         run_queued_calls();
-        return testing::internal::GetCapturedStderr();
+        return captured_stderr.text();
     }
 
     wxFrame* window = nullptr;

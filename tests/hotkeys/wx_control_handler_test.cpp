@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
 namespace {
@@ -130,10 +131,10 @@ TEST_F(WXControlHandlerTest, RegistrationsActAtOnceEvenFromAnAction) {
 TEST_F(WXControlHandlerTest, AFailingActionIsReportedAndTheNextKeyDownStillWorks) {
     control->register_key("f9", Action([]() -> void { throw std::runtime_error("action failed"); }));
     control->register_key("a", recording("a"));
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     key_down(WXK_F9);
     key_down('A');
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error in key press: action failed\n");
+    EXPECT_EQ(captured_stderr.text(), "Error in key press: action failed\n");
     EXPECT_EQ(calls, std::vector<std::string>{"a"});
 }
 

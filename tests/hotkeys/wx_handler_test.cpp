@@ -11,6 +11,7 @@
 
 #include "common/logging.h"
 #include "recording_hotkeys.h"
+#include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
 namespace {
@@ -40,9 +41,9 @@ protected:
 
     // Runs the queued calls; returns what they wrote on stderr.
     std::string run_queued() {
-        testing::internal::CaptureStderr();
+        test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
         run_queued_calls();
-        return testing::internal::GetCapturedStderr();
+        return captured_stderr.text();
     }
 
     std::vector<LogRecord> hotkey_log() const {
@@ -191,10 +192,10 @@ TEST_F(WXHandlerTest, APressIsSkippedOnBeforeTheActionAndAFailingActionIsReporte
     run_queued();
     const int id = id_of("f9");
 
-    testing::internal::CaptureStderr();
+    test_support::CapturedStream captured_stderr(test_support::StandardStream::error);
     press(id);
     press(id);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured_stderr.text(),
               "Error in hot-key press: action failed\nError in hot-key press: action failed\n");
     EXPECT_EQ(calls, (std::vector<std::string>{"f9", "f9"}));
     EXPECT_EQ(seen_after_ours, 2);

@@ -1,9 +1,9 @@
 #include "native_libs/com.h"
+#include "support/com_registration_windows.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "native_libs/com_registration_windows.h"
 
 // The kit's real activation and IDispatch calls, under Wine on the test machines.
 namespace {
@@ -37,9 +37,9 @@ TEST(ComWindowsTest, UnknownProgIdIsAComErrorWithItsResult) {
 
 // An object that starts but describes nothing of itself: no interface can be known.
 TEST(ComWindowsTest, ObjectWithoutTypeInformationIsATypeError) {
-    const native_libs_test::ScopedFakeServerRegistration registration(
-        L"Brenvik.FakeAutomationUntyped", native_libs_test::untyped_fake_server_path(),
-        native_libs_test::untyped_fake_voice_class_id);
+    const test_support::ScopedFakeServerRegistration registration(
+        L"Brenvik.FakeAutomationUntyped", test_support::untyped_fake_server_path(),
+        test_support::untyped_fake_voice_class_id);
     try {
         native_libs::load_com({"Brenvik.FakeAutomationUntyped"});
         FAIL() << "no failure";
@@ -50,8 +50,8 @@ TEST(ComWindowsTest, ObjectWithoutTypeInformationIsATypeError) {
 
 class FakeServerTest : public testing::Test {
 protected:
-    native_libs_test::ScopedFakeServerRegistration registration{L"Brenvik.FakeAutomation",
-                                                                 native_libs_test::fake_server_path()};
+    test_support::ScopedFakeServerRegistration registration{L"Brenvik.FakeAutomation",
+                                                             test_support::fake_server_path()};
     std::shared_ptr<AutomationObject> voice = native_libs::load_com({fake_prog_id});
 };
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/platform_info.h"
 #include "common/repr.h"
 #include "native_libs/loader_fixture.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -56,18 +56,14 @@ TEST_F(LoaderTest, PathsFollowTheSystemsNamingRulesAndTheProcessBitness) {
 }
 
 TEST_F(LoaderTest, DefaultFoldersAreTheWorkingFolderAtTheTimeOfTheCall) {
-    // Other builds of the tree may run this test at the same time.
-    const fs::path folder =
-        fs::temp_directory_path() / ("brenvik-native-libs-" + std::to_string(std::random_device()()));
-    fs::create_directories(folder);
-    fs::current_path(folder);
+    const test_support::TemporaryFolder folder;
+    fs::current_path(folder.path());
     {
         const ScopedPlatformOverride platform({"Linux", 64});
         EXPECT_EQ(path_of(native_libs::find_library_path("speechd")), fs::current_path() / "libspeechd.so");
     }
 
     fs::current_path(program_folder() / "lib64");
-    fs::remove_all(folder);
     EXPECT_EQ(identity_of(*native_libs::load_library("fake_native")), 64);
 }
 

@@ -15,26 +15,18 @@
 #include "common/error.h"
 #include "common/platform_info.h"
 #include "platform_support/environment.h"
-#include "platform_support/scoped_environment.h"
+#include "support/scoped_environment.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform_support_test::ScopedEnvironment;
-
-// An empty folder of this process's own below the temporary folder.
-fs::path fresh_folder(const std::string& prefix) {
-    const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using test_support::ScopedEnvironment;
 
 // A folder on PATH holding stand-in openers that write their arguments, one a line, to a file.
 class FakeOpeners : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fresh_folder("brenvik-openers-");
         for (const char* opener : {"xdg-open", "open"}) {
             const fs::path script = folder_ / opener;
             std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
@@ -44,7 +36,6 @@ protected:
     }
     void TearDown() override {
         path_.reset();
-        fs::remove_all(folder_);
     }
 
     // The arguments one opener received, once it has written them.
@@ -59,7 +50,8 @@ protected:
         return text.str();
     }
 
-    fs::path folder_;
+    const test_support::TemporaryFolder temporary_;
+    const fs::path folder_ = temporary_.path();
     std::optional<ScopedEnvironment> path_;
 };
 
@@ -95,8 +87,6 @@ TEST(HomeFolderTest, HomeVariableFirstThenTheAccount) {
 // making: the probe is copied there, and the rule must pass over the run time's launcher.
 class MacOsBundleFolder : public testing::Test {
 protected:
-    void SetUp() override { folder_ = fresh_folder("brenvik-bundle-"); }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // Runs the probe copied into the folder under `name`; answers the line it prints.
     std::string run_probe_as(const std::string& name) {
@@ -116,7 +106,8 @@ protected:
         return line;
     }
 
-    fs::path folder_;
+    const test_support::TemporaryFolder temporary_;
+    const fs::path folder_ = temporary_.path();
 };
 
 TEST_F(MacOsBundleFolder, TheEntryBesideTheLauncherIsTheProgram) {

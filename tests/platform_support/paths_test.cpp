@@ -11,7 +11,8 @@
 #include "common/platform_info.h"
 #include "common/runtime_errors.h"
 #include "common/utf.h"
-#include "platform_support/scoped_environment.h"
+#include "support/scoped_environment.h"
+#include "support/temporary_folder.h"
 #include "win_folders/folder_query.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 using common::PlatformInfo;
 using common::ScopedPlatformOverride;
 using platform_support::safe_filename;
-using platform_support_test::ScopedEnvironment;
+using test_support::ScopedEnvironment;
 
 std::string joined(std::initializer_list<std::string> parts) {
     fs::path path;
@@ -113,8 +114,8 @@ TEST(PathsTest, UserFoldersPerSystem) {
 }
 
 TEST(PathsTest, AppDataOnAnUnknownSystemFailsBeforeTouchingTheDisk) {
-    const fs::path home = fs::temp_directory_path() / "brenvik-paths-unsupported";
-    fs::remove_all(home);
+    const test_support::TemporaryFolder temporary;
+    const fs::path home = temporary.path() / "home";
     const ScopedEnvironment home_variable("HOME", common::path_to_utf8(home));
     const ScopedPlatformOverride platform(PlatformInfo{"SunOS", 64});
     for (auto operation : {platform_support::app_data_path, platform_support::prepare_app_data_path}) {
@@ -129,9 +130,8 @@ TEST(PathsTest, AppDataOnAnUnknownSystemFailsBeforeTouchingTheDisk) {
 }
 
 TEST(PathsTest, EnsurePathCreatesOnlyWhatIsMissingAndAnswersItsArgument) {
-    const fs::path root = fs::temp_directory_path() / "brenvik-ensure-path";
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const test_support::TemporaryFolder temporary;
+    const fs::path root = temporary.path();
     const fs::path previous = fs::current_path();
     fs::current_path(root);
 
@@ -144,18 +144,16 @@ TEST(PathsTest, EnsurePathCreatesOnlyWhatIsMissingAndAnswersItsArgument) {
     EXPECT_THROW(platform_support::ensure_path("file/below"), common::OSError);
 
     fs::current_path(previous);
-    fs::remove_all(root);
 }
 
 TEST(PathsTest, PrepareAppDataPathCreatesTheFolder) {
-    const fs::path home = fs::temp_directory_path() / "brenvik-paths-home";
-    fs::remove_all(home);
+    const test_support::TemporaryFolder temporary;
+    const fs::path home = temporary.path() / "home";
     const ScopedEnvironment home_variable("HOME", common::path_to_utf8(home));
     const ScopedPlatformOverride platform(PlatformInfo{"Linux", 64});
     const std::string folder = platform_support::prepare_app_data_path("Battery Watch");
     EXPECT_EQ(folder, common::path_to_utf8(home / ".Battery_Watch"));
     EXPECT_TRUE(fs::is_directory(home / ".Battery_Watch"));
-    fs::remove_all(home);
 }
 
 TEST(PathsTest, PackagedProgramAnswersTheFolderThatHoldsIt) {

@@ -23,9 +23,9 @@ using settings_files_test::failure_chain;
 using settings_files_test::failure_of;
 using settings_files_test::failure_text;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 using Names = std::vector<std::string>;
 
@@ -100,7 +100,7 @@ protected:
         EXPECT_EQ(folder_.entries(), Names{"opts.json"}) << "no backup is left";
     }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("opts.json");
     std::string backup_ = path_ + "~";
     // Whole seconds: Wine keeps file times less finely than the clock gives them.

@@ -12,7 +12,7 @@ namespace {
 void check_seeds(const std::string& corpus, std::string (*property)(std::string_view)) {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(settings_files_test::fuzz_corpus_folder() / corpus)) {
-        const std::string bytes = settings_files_test::read_bytes(common::path_to_utf8(entry.path()));
+        const std::string bytes = test_support::read_bytes(common::path_to_utf8(entry.path()));
         EXPECT_EQ(property(bytes), "") << entry.path().filename();
         ++seeds;
     }

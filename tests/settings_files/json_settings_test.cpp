@@ -30,11 +30,11 @@ using settings_files_test::failure_text;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
+using test_support::read_bytes;
 using settings_files_test::shown;
-using settings_files_test::TempFolder;
+using test_support::TemporaryFolder;
 using settings_files_test::tuple_of;
-using settings_files_test::write_bytes;
+using test_support::write_bytes;
 
 using Names = std::vector<std::string>;
 
@@ -70,7 +70,7 @@ public:
 
 class JsonSettingsTest : public testing::Test {
 protected:
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("settings.json");
     JSONEncoderPtr date_encoder_ = std::make_shared<DateEncoder>();
     JSONDecoderPtr date_decoder_ = std::make_shared<DateDecoder>();

@@ -29,11 +29,11 @@ using settings_files_test::failure_of;
 using settings_files_test::failure_text;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
-using settings_files_test::read_bytes;
+using test_support::read_bytes;
 using settings_files_test::shown;
-using settings_files_test::TempFolder;
+using test_support::TemporaryFolder;
 using settings_files_test::tuple_of;
-using settings_files_test::write_bytes;
+using test_support::write_bytes;
 
 using Chain = std::vector<std::string>;
 using Names = std::vector<std::string>;
@@ -56,7 +56,7 @@ protected:
         store_.set("c", Value(true));
     }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("opts.conf");
     LineSettings store_{path_};
 };
@@ -393,7 +393,7 @@ TEST_F(CopiesTest, ABrokenSnapshotChangesNothing) {
 }
 
 TEST(LineSettingsFacadeTest, FilenameFromFileAndVersions) {
-    TempFolder folder;
+    TemporaryFolder folder;
     LineSettings store(folder.file("a.conf"));
     const std::string elsewhere = folder.file("never/made.conf");
     store.filename(elsewhere);

@@ -25,9 +25,9 @@ using settings_files_test::list_of;
 using settings_files_test::map_of;
 using settings_files_test::native_lines;
 using settings_files_test::shown;
-using settings_files_test::TempFolder;
+using test_support::TemporaryFolder;
 using settings_files_test::tuple_of;
-using settings_files_test::write_bytes;
+using test_support::write_bytes;
 
 using Options = std::vector<OptionMap::Entry>;
 
@@ -66,7 +66,7 @@ protected:
         return store;
     }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     int made_ = 0;
 };
 

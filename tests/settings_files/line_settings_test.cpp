@@ -16,10 +16,10 @@ using settings_files_test::failure_of;
 using settings_files_test::failure_text;
 using settings_files_test::list_of;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
-using settings_files_test::TempFolder;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
 using settings_files_test::tuple_of;
-using settings_files_test::write_bytes;
+using test_support::write_bytes;
 
 using Chain = std::vector<std::string>;
 
@@ -44,7 +44,7 @@ private:
 };
 
 TEST(LineSettingsTest, FirstStartOfTheBatteryMonitorWritesItsTwoFiles) {
-    TempFolder folder;
+    TemporaryFolder folder;
     ScopedWorkingFolder working(folder.path());
 
     LineSettings opts("opts.ini");
@@ -69,7 +69,7 @@ TEST(LineSettingsTest, FirstStartOfTheBatteryMonitorWritesItsTwoFiles) {
 }
 
 TEST(LineSettingsTest, AnExistingFileIsLoadedInFileOrderAndLeftAsItIs) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("keys.ini");
     const std::string original = native_lines(settings_files_test::fixture_bytes("keys_existing.ini"));
     write_bytes(path, original);
@@ -106,13 +106,13 @@ TEST(LineSettingsTest, HeaderLinesComeFromNameVersionAndComments) {
         {std::nullopt, std::nullopt, std::vector<std::string>{"one", " #two"}, "# Configuration\n# one\n#two\n"},
     };
     for (const HeaderCase& c : cases) {
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.file("app.conf");
         const LineSettings store(path, c.name, c.version, c.header);
         EXPECT_EQ(read_bytes(path), native_lines(c.file));
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     LineSettings store(folder.file("a.conf"), "", "", std::string(""));
     EXPECT_FALSE(store.name.has_value());
     EXPECT_FALSE(store.version.has_value());
@@ -136,7 +136,7 @@ TEST(LineSettingsTest, WithoutAFileArgumentTheStoreUsesConfigConfInTheProgramFol
 }
 
 TEST(LineSettingsTest, FileChoicesThatNameNoFileFailWithoutCreatingOne) {
-    TempFolder folder;
+    TemporaryFolder folder;
     ScopedWorkingFolder working(folder.path());
     EXPECT_EQ(failure_chain(failure_of([] { LineSettings store(""); })), Chain{"TypeError"});
     EXPECT_EQ(failure_chain(failure_of([] { LineSettings store(std::vector<std::string>{}); })), Chain{"TypeError"});
@@ -189,7 +189,7 @@ TEST(LineSettingsTest, FailuresAndTheirWrapping) {
          "No '=' characters allowed in options!"},
     };
     for (const FailureCase& c : cases) {
-        TempFolder folder;
+        TemporaryFolder folder;
         LineSettings store(folder.file("opts.ini"));
         const std::exception_ptr failure = failure_of([&] { c.action(store); });
         EXPECT_EQ(failure_chain(failure), c.chain) << c.what;
@@ -200,7 +200,7 @@ TEST(LineSettingsTest, FailuresAndTheirWrapping) {
 }
 
 TEST(LineSettingsTest, SetAndGetInMemory) {
-    TempFolder folder;
+    TemporaryFolder folder;
     LineSettings store(folder.file("opts.ini"));
     EXPECT_TRUE(store.set("\t", Value("tab")));
     EXPECT_TRUE(store.set(" padded ", Value(1)));
@@ -230,7 +230,7 @@ TEST(LineSettingsTest, SetAndGetInMemory) {
 }
 
 TEST(LineSettingsTest, SetsaveWithoutAFileSetsInMemoryOnly) {
-    TempFolder folder;
+    TemporaryFolder folder;
     LineSettings store(folder.file("opts.ini"));
     store.configfile.reset();
     EXPECT_FALSE(store.setsave("charge_monitor", Value("on")));
@@ -243,7 +243,7 @@ TEST(LineSettingsTest, SetsaveWithoutAFileSetsInMemoryOnly) {
 }
 
 TEST(LineSettingsTest, LoadingMergesAndNeverClears) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("opts.ini");
     write_bytes(path, native_lines("# Configuration\na=1\nb=2\n"));
     LineSettings store(path);
@@ -272,7 +272,7 @@ TEST(LineSettingsTest, LoadingMergesAndNeverClears) {
 }
 
 TEST(LineSettingsTest, ALineWithAnEmptyNameStopsLoadingThere) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("bad.ini");
     write_bytes(path, native_lines(settings_files_test::fixture_bytes("empty_name_line.ini")));
     const auto failure = failure_of([&] { LineSettings store(path); });
@@ -286,7 +286,7 @@ TEST(LineSettingsTest, ALineWithAnEmptyNameStopsLoadingThere) {
 }
 
 TEST(LineSettingsTest, SaveElsewhereAndHeaderOnlyFiles) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("opts.ini");
     LineSettings store(path, "App");
     store.set("a", Value(true));
@@ -311,7 +311,7 @@ TEST(LineSettingsTest, SaveElsewhereAndHeaderOnlyFiles) {
 }
 
 TEST(LineSettingsTest, ReadingAFolderGivesNoOptions) {
-    TempFolder folder;
+    TemporaryFolder folder;
     LineSettings store(folder.file("opts.ini"));
     EXPECT_TRUE(store.read_file_noset(common::path_to_utf8(folder.path())).empty());
     EXPECT_TRUE(store.read_file_noset(folder.file("missing.ini")).empty());
@@ -319,7 +319,7 @@ TEST(LineSettingsTest, ReadingAFolderGivesNoOptions) {
 }
 
 TEST(LineSettingsTest, ValuesOfEveryKindSurviveASaveAndALoad) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("all.ini");
     LineSettings store(path);
     const std::vector<std::pair<std::string, Value>> values = {

@@ -11,7 +11,7 @@ namespace {
 
 using settings_files::FileChoice;
 using settings_files::preferred_file;
-using settings_files_test::TempFolder;
+using test_support::TemporaryFolder;
 
 TEST(PreferredFileTest, NothingEmptyOrASingleName) {
     EXPECT_EQ(preferred_file(FileChoice()), std::nullopt);
@@ -23,11 +23,11 @@ TEST(PreferredFileTest, NothingEmptyOrASingleName) {
 }
 
 TEST(PreferredFileTest, TheFirstCandidateThatExistsElseTheFirst) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string first = folder.file("first.ini");
     const std::string second = folder.file("second.ini");
     EXPECT_EQ(preferred_file({first, second}), first);
-    settings_files_test::write_bytes(second, "");
+    test_support::write_bytes(second, "");
     EXPECT_EQ(preferred_file({first, second}), second);
     std::filesystem::create_directory(common::path_from_utf8(first));
     EXPECT_EQ(preferred_file({first, second}), first) << "a folder counts as existing";

@@ -135,7 +135,7 @@ TEST(PythonDifferentialTest, WriterAndReaderAgreeWithPythonsPickle) {
     if (std::system("python3 -c pass >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "python3 is not installed: no reference to compare with";
     }
-    settings_files_test::TempFolder folder;
+    test_support::TemporaryFolder folder;
     std::vector<Value> values;
     ValueGenerator generator;
     for (int i = 0; i < 400; ++i) {
@@ -153,7 +153,7 @@ TEST(PythonDifferentialTest, WriterAndReaderAgreeWithPythonsPickle) {
                                 "' > '" + folder.file("output.tsv") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    std::istringstream output(settings_files_test::read_bytes(folder.file("output.tsv")));
+    std::istringstream output(test_support::read_bytes(folder.file("output.tsv")));
     std::string line;
     std::size_t rows = 0;
     while (std::getline(output, line)) {

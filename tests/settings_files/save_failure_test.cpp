@@ -20,8 +20,8 @@ using settings_files::Value;
 using settings_files_test::failure_chain;
 using settings_files_test::failure_of;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
-using settings_files_test::TempFolder;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
 
 using Chain = std::vector<std::string>;
 
@@ -77,7 +77,7 @@ protected:
         EXPECT_EQ(folder_.entries(), Chain{"opts.ini"}) << "no temporary file is left behind";
     }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("opts.ini");
     std::unique_ptr<LineSettings> store_;
     std::string old_bytes_;
@@ -154,9 +154,9 @@ TEST_F(SaveFailureTest, ADateInsideAListCannotBeSaved) {
 }
 
 TEST(StoreCreationFailureTest, FailuresOfCreatingTheFileReachTheCallerUnwrapped) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string regular = folder.file("regular.txt");
-    settings_files_test::write_bytes(regular, "x");
+    test_support::write_bytes(regular, "x");
     const Chain below_file = failure_chain(failure_of([&] { LineSettings store(regular + "/opts.ini"); }));
     ASSERT_EQ(below_file.size(), 1u);
     EXPECT_TRUE(below_file[0] == "OSError" || below_file[0] == "FileNotFoundError") << below_file[0];

@@ -30,9 +30,9 @@ using settings_files::Value;
 using settings_files_test::failure_chain;
 using settings_files_test::failure_of;
 using settings_files_test::failure_text;
-using settings_files_test::read_bytes;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 using Chain = std::vector<std::string>;
 
@@ -106,7 +106,7 @@ protected:
         EXPECT_EQ(folder_.entries(), names) << "no temporary file is left behind";
     }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("opts.ini");
     std::string old_bytes_ = "# Configuration\ncharge_monitor=off\n";
 };

@@ -19,9 +19,9 @@ using settings_files::Value;
 using settings_files_test::failure_chain;
 using settings_files_test::failure_of;
 using settings_files_test::failure_text;
-using settings_files_test::read_bytes;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 using Chain = std::vector<std::string>;
 
@@ -30,7 +30,7 @@ DWORD attributes_of(const std::string& path) {
 }
 
 TEST(SaveTargetTest, AReadOnlyFileKeepsItsValue) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("opts.ini");
     const std::string old_bytes = "# Configuration\r\ncharge_monitor=off\r\n";
     write_bytes(path, old_bytes);
@@ -49,7 +49,7 @@ TEST(SaveTargetTest, AReadOnlyFileKeepsItsValue) {
 
 // Device names name the device in any folder; a save neither replaces nor writes one.
 TEST(SaveTargetTest, DeviceNamesAreNoFiles) {
-    TempFolder folder;
+    TemporaryFolder folder;
     LineSettings store(folder.file("opts.ini"));
     for (const std::string& target : {std::string("NUL"), folder.file("NUL")}) {
         const auto failure = failure_of([&] { store.save(target); });

@@ -27,9 +27,9 @@ using settings_files_test::failure_text;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 using Names = std::vector<std::string>;
 
@@ -144,7 +144,7 @@ std::string keys_of(const SettingsBase& store) {
 
 class SettingsBaseTest : public testing::Test {
 protected:
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("settings.lines");
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 using settings_files::LineSettings;
 using settings_files::Value;
-using settings_files_test::TempFolder;
+using test_support::TemporaryFolder;
 
 TEST(LinuxFilesTest, SettingsFilesAreUtf8WithLf) {
     const settings_files::TextFileFormat format = settings_files::system_text_format();
@@ -20,16 +20,16 @@ TEST(LinuxFilesTest, SettingsFilesAreUtf8WithLf) {
 }
 
 TEST(LinuxFilesTest, BytesThatAreNotUtf8FailTheRead) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("opts.ini");
-    settings_files_test::write_bytes(path, "# Configuration\nname=caf\xe9\n");
+    test_support::write_bytes(path, "# Configuration\nname=caf\xe9\n");
     EXPECT_THROW(LineSettings store(path), common::ValueError);
 }
 
 // The temporary file that replaces the old one takes over its permissions, and a link stays
 // a link to the file it named.
 TEST(LinuxFilesTest, ASaveKeepsPermissionsAndLinks) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string real = folder.file("real.ini");
     const std::string link = folder.file("opts.ini");
     LineSettings store(real);
@@ -45,7 +45,7 @@ TEST(LinuxFilesTest, ASaveKeepsPermissionsAndLinks) {
     struct stat real_status {};
     ASSERT_EQ(stat(real.c_str(), &real_status), 0);
     EXPECT_EQ(real_status.st_mode & 07777, 0640u);
-    EXPECT_EQ(settings_files_test::read_bytes(real), "# Configuration\ncharge_monitor=on\n");
+    EXPECT_EQ(test_support::read_bytes(real), "# Configuration\ncharge_monitor=on\n");
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ TEST(WindowsFilesTest, AStoreWritesTheCodePageBytes) {
     if (GetACP() != 1252) {
         GTEST_SKIP() << "the ANSI code page here is " << GetACP() << ", not 1252";
     }
-    settings_files_test::TempFolder folder;
+    test_support::TemporaryFolder folder;
     const std::string path = folder.file("opts.ini");
     settings_files::LineSettings store(path);
     EXPECT_TRUE(store.setsave("name", settings_files::Value("caf\u00e9 \u20ac")));
-    EXPECT_EQ(settings_files_test::read_bytes(path), "# Configuration\r\nname=caf\xe9 \x80\r\n");
+    EXPECT_EQ(test_support::read_bytes(path), "# Configuration\r\nname=caf\xe9 \x80\r\n");
     EXPECT_EQ(settings_files::LineSettings(path).get("name"), settings_files::Value("caf\u00e9 \u20ac"));
 }
 

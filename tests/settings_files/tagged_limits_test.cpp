@@ -114,19 +114,19 @@ TEST(TaggedLimitsTest, TheWriterWritesExactlyWhatTheReaderAccepts) {
 }
 
 TEST(TaggedLimitsTest, SaveRefusesAValueNestedDeeperThanTheReaderAcceptsAndLeavesTheFile) {
-    settings_files_test::TempFolder folder;
+    test_support::TemporaryFolder folder;
     const std::string file = folder.file("opts.ini");
     for (const int depth : {settings_files::max_tagged_depth + 1, 100'000}) {
         SCOPED_TRACE(depth);
         settings_files::LineSettings store(file);
         store.setsave("kept", Value("yes"));
-        const std::string before = settings_files_test::read_bytes(file);
+        const std::string before = test_support::read_bytes(file);
 
         store.set("deep", nested_lists(depth));
         const std::exception_ptr failure = failure_of([&] { store.save(); });
         EXPECT_EQ(failure_chain(failure), (std::vector<std::string>{"lsSaveError", "ValueError"}));
         EXPECT_NE(failure_text(failure).find("deep"), std::string::npos) << failure_text(failure);
-        EXPECT_EQ(settings_files_test::read_bytes(file), before);
+        EXPECT_EQ(test_support::read_bytes(file), before);
         take_apart(*store.settings->find("deep"));
     }
 }

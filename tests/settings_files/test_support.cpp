@@ -1,80 +1,17 @@
 #include "settings_files/test_support.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "common/utf.h"
 #include "settings_files/file_text.h"
 #include "settings_files/ls_errors.h"
 
 namespace settings_files_test {
 
-namespace {
-
-std::string current_test_name() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info == nullptr ? "none" : std::string(info->test_suite_name()) + "-" + info->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return name;
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-    // Builds of several presets may run the same test at once.
-    std::random_device random;
-    const std::string leaf = "brenvik-settings-" + current_test_name() + "-" + std::to_string(random());
-    path_ = std::filesystem::temp_directory_path() / leaf;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::file(const std::string& name) const {
-    return common::path_to_utf8(path_ / common::path_from_utf8(name));
-}
-
-std::vector<std::string> TempFolder::entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-        names.push_back(common::path_to_utf8(entry.path().filename()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(common::path_from_utf8(path), std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(common::path_from_utf8(path), std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) {
-        ADD_FAILURE() << "cannot write " << path;
-    }
-}
-
 std::string fixture_path(const std::string& name) {
     return std::string(BRENVIK_SETTINGS_FIXTURES) + "/" + name;
 }
 
 std::string fixture_bytes(const std::string& name) {
-    return read_bytes(fixture_path(name));
+    return test_support::read_bytes(fixture_path(name));
 }
 
 std::filesystem::path fuzz_corpus_folder() {

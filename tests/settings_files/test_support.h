@@ -8,29 +8,10 @@
 #include <vector>
 
 #include "settings_files/value.h"
+#include "support/file_bytes.h"
+#include "support/temporary_folder.h"
 
 namespace settings_files_test {
-
-// A fresh folder of its own under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // A name inside the folder as the UTF-8 text the stores take.
-    std::string file(const std::string& name) const;
-    // The names the folder holds, sorted: shows a temporary file left behind.
-    std::vector<std::string> entries() const;
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string read_bytes(const std::string& path);
-void write_bytes(const std::string& path, const std::string& bytes);
 
 // A committed file under tests/settings_files/fixtures.
 std::string fixture_path(const std::string& name);

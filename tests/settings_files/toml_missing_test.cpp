@@ -15,13 +15,13 @@ namespace {
 using settings_files::Map;
 using settings_files::TOMLSettings;
 using settings_files::Value;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 using Names = std::vector<std::string>;
 
 TEST(TomlMissingTest, EveryWayToATomlStoreFailsWithTheImportFailure) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string existing = folder.file("existing.toml");
     write_bytes(existing, "a = 1\n");
     const std::string missing = folder.file("missing.toml");

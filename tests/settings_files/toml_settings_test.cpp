@@ -24,10 +24,10 @@ using settings_files_test::failure_text;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
+using test_support::read_bytes;
 using settings_files_test::shown;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 using Names = std::vector<std::string>;
 
@@ -39,7 +39,7 @@ public:
 
 class TomlSettingsTest : public testing::Test {
 protected:
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_ = folder_.file("settings.toml");
 };
 

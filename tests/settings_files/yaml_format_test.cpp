@@ -405,7 +405,7 @@ TEST(YamlFormat, ReaderTakesOnlyItsLoaderAndTheWriterNoOptions) {
 TEST(YamlFormat, FuzzSeedsReadBackOrFailWithTheFormatsFailure) {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(settings_files_test::fuzz_corpus_folder() / "yaml")) {
-        const std::string bytes = settings_files_test::read_bytes(common::path_to_utf8(entry.path()));
+        const std::string bytes = test_support::read_bytes(common::path_to_utf8(entry.path()));
         EXPECT_EQ(settings_files_test::check_yaml_reader(bytes), "") << entry.path().filename();
         ++seeds;
     }

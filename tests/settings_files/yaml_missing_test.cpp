@@ -16,11 +16,11 @@ namespace {
 using settings_files::Map;
 using settings_files::Value;
 using settings_files::YAMLSettings;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 TEST(YamlMissing, EveryWayToAYamlStoreFailsWithTheImportFailure) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string existing = folder.file("existing.yaml");
     write_bytes(existing, "a: 1\n");
     const std::string missing = folder.file("missing.yaml");

@@ -26,10 +26,10 @@ using settings_files_test::failure_text;
 using settings_files_test::list_of;
 using settings_files_test::map_of;
 using settings_files_test::native_lines;
-using settings_files_test::read_bytes;
+using test_support::read_bytes;
 using settings_files_test::shown;
-using settings_files_test::TempFolder;
-using settings_files_test::write_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
 
 class MyYaml : public YAMLSettings {
 public:
@@ -48,7 +48,7 @@ std::string kept_loader(const YAMLSettings& store) {
 }
 
 TEST(YamlSettings, SetsaveWritesTheWholeStoreAndFromFileReadsItBackInOrder) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("settings.yaml");
     // The text holds characters no ANSI code page has: the file holds them as escapes.
     YAMLSettings store(Map{{Value("zeta"), Value("off")},
@@ -67,7 +67,7 @@ TEST(YamlSettings, SetsaveWritesTheWholeStoreAndFromFileReadsItBackInOrder) {
 }
 
 TEST(YamlSettings, LoadMergesTheFileAndAnyLineEndsAreRead) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("other.yml");
     write_bytes(path, "a: 1\r\nb: [x, y]\rc: ~\n");
     YAMLSettings store(Map{{Value("keep"), Value(true)}, {Value("a"), Value(0)}});
@@ -77,7 +77,7 @@ TEST(YamlSettings, LoadMergesTheFileAndAnyLineEndsAreRead) {
 }
 
 TEST(YamlSettings, ALoadWithoutLoaderReadsAsPlainDataAgain) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("s.yaml");
     write_bytes(path, "a: 1\n");
     YAMLSettings store(Map(), path);
@@ -101,7 +101,7 @@ TEST(YamlSettings, ALoadWithoutLoaderReadsAsPlainDataAgain) {
 }
 
 TEST(YamlSettings, ADocumentWithATagOfAnotherObjectFailsAndDataStays) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("s.yaml");
     write_bytes(path, "a: 2\nb: !!python/object:os.system [echo]\n");
     YAMLSettings store(Map{{Value("a"), Value(1)}}, path);
@@ -110,7 +110,7 @@ TEST(YamlSettings, ADocumentWithATagOfAnotherObjectFailsAndDataStays) {
 }
 
 TEST(YamlSettings, TheLoaderReadsAnExistingFileOrKeepsTheDefaultsOfAMissingOne) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("s.yaml");
     const Map defaults{{Value("a"), Value(0)}, {Value("b"), Value("bee")}};
 
@@ -130,7 +130,7 @@ TEST(YamlSettings, TheLoaderReadsAnExistingFileOrKeepsTheDefaultsOfAMissingOne) 
 }
 
 TEST(YamlSettings, FromFileAndTheLoaderBuildTheDerivedClassTheyAreCalledFor) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("s.yaml");
     write_bytes(path, "a: 1\n");
     auto from_file = YAMLSettings::from_file<MyYaml>(path);
@@ -144,7 +144,7 @@ TEST(YamlSettings, FromFileAndTheLoaderBuildTheDerivedClassTheyAreCalledFor) {
 }
 
 TEST(YamlSettings, AFailedSaveKeepsTheOldFileAndTheKeyInMemory) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("s.yaml");
     YAMLSettings store(Map{{Value("a"), Value(1)}}, path);
     store.save();

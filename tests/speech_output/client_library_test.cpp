@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform_support/paths.h"
 #include "speech_output/fake_client_library.h"
 #include "speech_output/load_library.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -61,10 +61,8 @@ TEST(LoadLibraryTest, DatafilesAreNamedOnlyOnWindows) {
 }
 
 TEST(LoadLibraryTest, DatafilesAreTheDllsOfTheFolderInAnyLetterCase) {
-    // Other builds of the tree may run this test at the same time.
-    const fs::path folder =
-        fs::temp_directory_path() / ("brenvik-datafiles-" + std::to_string(std::random_device()()));
-    fs::create_directories(folder);
+    const test_support::TemporaryFolder temporary;
+    const fs::path& folder = temporary.path();
     for (const char* name : {"nvda.dll", "SAAPI32.DLL", "dolapi.Dll", "notes.txt", "old.dll.bak", "dll", "a.dl"}) {
         std::ofstream(folder / name) << "x";
     }

@@ -8,14 +8,15 @@
 
 #include "common/utf.h"
 #include "native_libs/fake_com_kit.h"
-#include "platform_support/scoped_environment.h"
+#include "support/scoped_environment.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using native_libs_test::BareObject;
 using native_libs_test::FakeComKit;
-using platform_support_test::ScopedEnvironment;
+using test_support::ScopedEnvironment;
 using speech_output::outputs::_load_com;
 using testing::ElementsAre;
 
@@ -23,15 +24,12 @@ using testing::ElementsAre;
 class ComRetryTest : public testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(local_appdata_);
         fs::create_directories(cache_ / "module");
         std::ofstream(cache_ / "module" / "wrapper.py") << "cached";
     }
-    void TearDown() override { fs::remove_all(local_appdata_); }
 
-    // One folder per test: CTest runs the tests of this fixture side by side.
-    const fs::path local_appdata_ = fs::temp_directory_path() /
-        ("brenvik-local-appdata-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const test_support::TemporaryFolder temporary_;
+    const fs::path local_appdata_ = temporary_.path();
     const fs::path cache_ = local_appdata_ / "Temp" / "gen_py";
     ScopedEnvironment variable_{"LOCALAPPDATA", common::path_to_utf8(local_appdata_)};
     FakeComKit kit;

@@ -5,6 +5,7 @@
 #include "speech_output/outputs/auto.h"
 #include "speech_output/outputs/e_speak.h"
 #include "speech_output/outputs/speech_dispatcher.h"
+#include "support/captured_stream.h"
 
 namespace {
 
@@ -15,12 +16,12 @@ using testing::StartsWith;
 
 // Windows has neither client: both back ends build, print their notice and stay inactive.
 TEST(LinuxBackendsWindowsTest, WithoutTheirClientsBothPrintTheirNoticeAndStayInactive) {
-    testing::internal::CaptureStdout();
+    test_support::CapturedStream dispatcher_stdout(test_support::StandardStream::output);
     SpeechDispatcher dispatcher;
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), StartsWith("Cannot find Speech Dispatcher. "));
-    testing::internal::CaptureStdout();
+    EXPECT_THAT(dispatcher_stdout.text(), StartsWith("Cannot find Speech Dispatcher. "));
+    test_support::CapturedStream espeak_stdout(test_support::StandardStream::output);
     ESpeak espeak;
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), StartsWith("Cannot find espeak.core. "));
+    EXPECT_THAT(espeak_stdout.text(), StartsWith("Cannot find espeak.core. "));
 
     EXPECT_FALSE(dispatcher.is_active());
     EXPECT_FALSE(dispatcher.is_speaking());
@@ -31,9 +32,9 @@ TEST(LinuxBackendsWindowsTest, WithoutTheirClientsBothPrintTheirNoticeAndStayIna
 
 TEST(LinuxBackendsWindowsTest, AutoKeepsTheInactiveBackEndsAndDropsTheSentence) {
     const common::ScopedPlatformOverride platform({"Linux", 64});
-    testing::internal::CaptureStdout();
+    test_support::CapturedStream captured_stdout(test_support::StandardStream::output);
     Auto automatic;
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = captured_stdout.text();
     EXPECT_THAT(printed, StartsWith("Cannot find Speech Dispatcher. "));
     ASSERT_EQ(automatic.outputs().size(), 2u);
     EXPECT_EQ(automatic.get_first_available_output(), nullptr);

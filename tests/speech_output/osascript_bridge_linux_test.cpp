@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "speech_output/outputs/voiceover.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ using testing::HasSubstr;
 // gives.
 class OsascriptBridgeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        stand_in("printf 'true\\n'");
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { stand_in("printf 'true\\n'"); }
 
     void stand_in(const std::string& body) {
         std::ofstream(command_) << "#!/bin/sh\n"
@@ -61,9 +57,8 @@ protected:
                 "end run", "--", text};
     }
 
-    // One folder per test: CTest runs the tests of this fixture side by side.
-    const fs::path folder_ = fs::temp_directory_path() /
-        ("brenvik-osascript-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const test_support::TemporaryFolder temporary_;
+    const fs::path folder_ = temporary_.path();
     const fs::path command_ = folder_ / "osascript";
     ScopedScriptingBridge installed_{[this] { return load_osascript_bridge(command_.string()); }};
 };

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "common/utf.h"
-#include "native_libs/com_registration_windows.h"
 #include "native_libs/fake_com_kit.h"
 #include "speech_output/outputs/auto.h"
 #include "speech_output/outputs/com_retry.h"
 #include "speech_output/outputs/sapi5.h"
+#include "support/com_registration_windows.h"
+#include "support/scoped_environment.h"
+#include "support/temporary_folder.h"
 
 // The automatic output on Windows with real COM activation, under Wine on the test machines.
 namespace {
@@ -39,8 +41,8 @@ std::vector<std::string> names_of(const Auto& automatic) {
 // A voice object that gives no type information can be driven by nobody: the automatic output
 // is built without it and drops every sentence.
 TEST(SAPI5WindowsTest, VoiceWithoutTypeInformationIsLeftOut) {
-    const native_libs_test::ScopedFakeServerRegistration registration(
-        L"SAPI.SPVoice", native_libs_test::untyped_fake_server_path(), native_libs_test::untyped_fake_voice_class_id);
+    const test_support::ScopedFakeServerRegistration registration(
+        L"SAPI.SPVoice", test_support::untyped_fake_server_path(), test_support::untyped_fake_voice_class_id);
     Auto automatic;
     EXPECT_THAT(names_of(automatic), testing::ElementsAre("System Access", "Dolphin"));
     EXPECT_EQ(automatic.get_first_available_output(), nullptr);
@@ -48,8 +50,8 @@ TEST(SAPI5WindowsTest, VoiceWithoutTypeInformationIsLeftOut) {
 }
 
 TEST(SAPI5WindowsTest, SentenceReachesTheRegisteredVoiceThroughAuto) {
-    const native_libs_test::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
-                                                                       native_libs_test::fake_server_path());
+    const test_support::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
+                                                                   test_support::fake_server_path());
     Auto automatic;
     ASSERT_THAT(names_of(automatic), testing::ElementsAre("System Access", "Dolphin", "sapi5"));
     automatic.output("Battery half charged.");
@@ -58,8 +60,8 @@ TEST(SAPI5WindowsTest, SentenceReachesTheRegisteredVoiceThroughAuto) {
 }
 
 TEST(SAPI5WindowsTest, VoiceIsChosenByReference) {
-    const native_libs_test::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
-                                                                       native_libs_test::fake_server_path());
+    const test_support::ScopedFakeServerRegistration registration(L"SAPI.SPVoice",
+                                                                   test_support::fake_server_path());
     SAPI5 sapi;
     EXPECT_THAT(sapi.list_voices(), testing::ElementsAre("Fake Voice Anna", "Fake Voice Ben"));
     sapi.set_voice("Fake Voice Ben");
@@ -70,10 +72,10 @@ TEST(SAPI5WindowsTest, VoiceIsChosenByReference) {
 }
 
 TEST(ComRetryWindowsTest, CacheFolderInUseStopsTheRetry) {
-    const fs::path local_appdata = fs::temp_directory_path() / "brenvik-busy-appdata";
-    const fs::path cache = local_appdata / "Temp" / "gen_py";
+    const test_support::TemporaryFolder local_appdata;
+    const fs::path cache = local_appdata.path() / "Temp" / "gen_py";
     fs::create_directories(cache);
-    SetEnvironmentVariableW(L"LOCALAPPDATA", local_appdata.wstring().c_str());
+    const test_support::ScopedEnvironment variable("LOCALAPPDATA", common::path_to_utf8(local_appdata.path()));
     const HANDLE busy = CreateFileW((cache / "wrapper.py").wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
@@ -88,7 +90,6 @@ TEST(ComRetryWindowsTest, CacheFolderInUseStopsTheRetry) {
     EXPECT_EQ(std::count(kit.calls.begin(), kit.calls.end(), "EnsureDispatch SAPI.SPVoice"), 2);
 
     CloseHandle(busy);
-    fs::remove_all(local_appdata);
 }
 
 }  // namespace

@@ -3,26 +3,26 @@
 
 #include <windows.h>
 
-#include "native_libs/com_registration_windows.h"
 #include "speech_output/outputs/jaws.h"
 #include "speech_output/outputs/window_eyes.h"
 #include "speech_output/scoped_top_level_window_windows.h"
 #include "speech_output/window_functions.h"
+#include "support/com_registration_windows.h"
 
 // The JAWS and Window-Eyes back ends with real COM activation of a fake automation server, and
 // the real FindWindowW, under Wine on the test machines.
 namespace {
 
-using native_libs_test::ScopedFakeServerRegistration;
 using speech_output::outputs::Jaws;
 using speech_output::outputs::Options;
 using speech_output::outputs::OutputError;
 using speech_output::outputs::WindowEyes;
 using speech_output_test::ScopedTopLevelWindow;
+using test_support::ScopedFakeServerRegistration;
 
 ScopedFakeServerRegistration register_screen_reader(const wchar_t* prog_id) {
-    return ScopedFakeServerRegistration(prog_id, native_libs_test::fake_screen_reader_server_path(),
-                                        native_libs_test::fake_screen_reader_class_id);
+    return ScopedFakeServerRegistration(prog_id, test_support::fake_screen_reader_server_path(),
+                                        test_support::fake_screen_reader_class_id);
 }
 
 // Every call the object received, one line each, with its arguments' VARIANT types.
@@ -33,8 +33,8 @@ std::string log_of(native_libs::AutomationObject& object) {
 TEST(JawsWindowsTest, StartsThroughTheSecondProgIdAndNotWithoutOne) {
     EXPECT_THROW(Jaws(), OutputError);
     {
-        const ScopedFakeServerRegistration untyped(L"jfwapi", native_libs_test::untyped_fake_server_path(),
-                                                   native_libs_test::untyped_fake_voice_class_id);
+        const ScopedFakeServerRegistration untyped(L"jfwapi", test_support::untyped_fake_server_path(),
+                                                   test_support::untyped_fake_voice_class_id);
         EXPECT_THROW(Jaws(), OutputError);
     }
     const auto registration = register_screen_reader(L"jfwapi");  // "FreedomSci.JawsApi" stays unknown

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "native_libs/fake_com_kit.h"
-#include "platform_support/scoped_environment.h"
 #include "speech_output/recording_automation_object.h"
 #include "speech_output/recording_window_functions.h"
+#include "support/scoped_environment.h"
 
 // For tests of a screen reader reached through its automation object: a scripted COM kit, a
 // recording reader object and recording window functions, installed while the test runs.
@@ -20,7 +20,7 @@ protected:
     native_libs_test::FakeComKit kit;
     native_libs::ScopedComKit installed{kit};
     // A retry must not reach a real wrapper cache.
-    platform_support_test::ScopedEnvironment local_appdata{"LOCALAPPDATA", ""};
+    test_support::ScopedEnvironment local_appdata{"LOCALAPPDATA", ""};
     RecordingWindowFunctions windows;
     speech_output::ScopedWindowFunctions windows_installed{&windows};
     std::shared_ptr<RecordingAutomationObject> reader = std::make_shared<RecordingAutomationObject>();

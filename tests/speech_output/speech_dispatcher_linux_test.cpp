@@ -19,6 +19,7 @@
 #include "speech_output/outputs/auto.h"
 #include "speech_output/outputs/backend_set.h"
 #include "speech_output/speechd_capture.h"
+#include "support/captured_stream.h"
 
 namespace {
 
@@ -145,9 +146,9 @@ TEST(SpeechDispatcherLinuxTest, WhileTheServiceIsGoneTheBackEndIsInactiveAndTrie
 }
 
 TEST(SpeechDispatcherLinuxTest, EventsOfTheServiceSetAndClearTheSpeakingFlag) {
-    testing::internal::CaptureStdout();
+    test_support::CapturedStream captured_stdout(test_support::StandardStream::output);
     SpeechDispatcher dispatcher;  // no daemon: the flag works all the same
-    testing::internal::GetCapturedStdout();
+    captured_stdout.text();
     struct Step {
         CallbackType event;
         bool speaking_after;
@@ -178,9 +179,9 @@ TEST(SpeechDispatcherLinuxTest, ClosedClientStaysActiveButTakesNoMoreRequests) {
 TEST(SpeechDispatcherLinuxTest, WithoutADaemonTheReasonIsPrintedAndTheBackEndIsInactive) {
     SpeechdCapture daemon;
     daemon.stop();
-    testing::internal::CaptureStdout();
+    test_support::CapturedStream captured_stdout(test_support::StandardStream::output);
     SpeechDispatcher dispatcher;
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = captured_stdout.text();
     EXPECT_FALSE(dispatcher.is_active());
     EXPECT_FALSE(dispatcher.is_speaking());
     // libspeechd's own reason, one line, nothing of ours before it.
@@ -209,9 +210,9 @@ TEST(SpeechDispatcherLinuxTest, AutoSpeaksThroughTheDaemonAndThroughESpeakOnceIt
         EXPECT_NO_THROW(automatic.output("Battery half charged."));
         EXPECT_GT(speech_output_test::espeak_samples(), before);
     }
-    testing::internal::CaptureStdout();
+    test_support::CapturedStream captured_stdout(test_support::StandardStream::output);
     Auto automatic(speech_output::outputs::backend_set("Linux"));
-    testing::internal::GetCapturedStdout();
+    captured_stdout.text();
     ASSERT_EQ(automatic.outputs().size(), 2u);
     EXPECT_FALSE(automatic.outputs()[0]->is_active());
     const std::size_t samples = speech_output_test::espeak_samples();

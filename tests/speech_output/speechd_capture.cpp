@@ -50,7 +50,7 @@ SpeechdCapture::SpeechdCapture() {
     }
     folder_ = folder;
     start();
-    environment_ = std::make_unique<platform_support_test::ScopedEnvironment>("SPEECHD_ADDRESS", address_);
+    environment_ = std::make_unique<test_support::ScopedEnvironment>("SPEECHD_ADDRESS", address_);
 }
 
 SpeechdCapture::~SpeechdCapture() {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform_support/scoped_environment.h"
 #include "speech_output/outputs/speechd_client.h"
+#include "support/scoped_environment.h"
 
 // For tests: a private Speech Dispatcher daemon, started by tests/support/speechd-capture in a
 // fresh folder, that writes down every text it is given. While the object lives SPEECHD_ADDRESS
@@ -43,7 +43,7 @@ public:
 private:
     std::string folder_;
     std::string address_;
-    std::unique_ptr<platform_support_test::ScopedEnvironment> environment_;
+    std::unique_ptr<test_support::ScopedEnvironment> environment_;
 };
 
 // The process's libspeechd with a log of what its clients were asked, and of the events that

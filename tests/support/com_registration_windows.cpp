@@ -1,10 +1,10 @@
-#include "native_libs/com_registration_windows.h"
+#include "support/com_registration_windows.h"
 
 #include <windows.h>
 
 #include <stdexcept>
 
-namespace native_libs_test {
+namespace test_support {
 namespace {
 
 // Under this value a registration keeps the class it replaced, so a run that died half-way is
@@ -97,4 +97,4 @@ std::wstring fake_screen_reader_server_path() {
     return beside_the_program(L"fake_screen_reader_server.dll");
 }
 
-}  // namespace native_libs_test
+}  // namespace test_support

@@ -4,7 +4,7 @@
 #include <string>
 
 // For tests: sets or removes one environment variable while alive, then restores it.
-namespace platform_support_test {
+namespace test_support {
 
 class ScopedEnvironment {
 public:
@@ -21,4 +21,4 @@ private:
 // Sets (or with nothing, removes) a variable of this process (defined per platform).
 void set_environment(const std::string& name, const std::optional<std::string>& value);
 
-}  // namespace platform_support_test
+}  // namespace test_support

@@ -1,8 +1,8 @@
-#include "platform_support/scoped_environment.h"
+#include "support/scoped_environment.h"
 
 #include "platform_support/environment.h"
 
-namespace platform_support_test {
+namespace test_support {
 
 ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value)
     : name_(std::move(name)), previous_(platform_support::environment_variable(name_)) {
@@ -13,4 +13,4 @@ ScopedEnvironment::~ScopedEnvironment() {
     set_environment(name_, previous_);
 }
 
-}  // namespace platform_support_test
+}  // namespace test_support

@@ -2,10 +2,10 @@
 
 #include <string>
 
-// For tests: registers a fake automation server (fake_automation_server_windows.cpp,
-// fake_screen_reader_server_windows.cpp) in HKEY_CLASSES_ROOT under a ProgID while alive; a
-// ProgID that was registered before gets its class back at the end.
-namespace native_libs_test {
+// For tests: registers a fake automation server (tests/native_libs/fake_automation_server_windows.cpp,
+// tests/native_libs/fake_screen_reader_server_windows.cpp) in HKEY_CLASSES_ROOT under a ProgID
+// while alive; a ProgID that was registered before gets its class back at the end.
+namespace test_support {
 
 inline constexpr const wchar_t* fake_voice_class_id = L"{6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
 // The same voice without type information.
@@ -34,4 +34,4 @@ std::wstring untyped_fake_server_path();
 // The DLL of the fake screen reader, beside it.
 std::wstring fake_screen_reader_server_path();
 
-}  // namespace native_libs_test
+}  // namespace test_support

@@ -1,8 +1,8 @@
 #include <cstdlib>
 
-#include "platform_support/scoped_environment.h"
+#include "support/scoped_environment.h"
 
-namespace platform_support_test {
+namespace test_support {
 
 void set_environment(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
@@ -12,4 +12,4 @@ void set_environment(const std::string& name, const std::optional<std::string>& 
     }
 }
 
-}  // namespace platform_support_test
+}  // namespace test_support
