@@ -29,16 +29,7 @@ PlatformInfo current_platform() {
     return native_platform();
 }
 
-ScopedPlatformOverride::ScopedPlatformOverride(PlatformInfo platform) {
-    auto& state = override_state();
-    const std::lock_guard lock(state.mutex);
-    previous_ = std::exchange(state.active, std::move(platform));
-}
-
-ScopedPlatformOverride::~ScopedPlatformOverride() {
-    auto& state = override_state();
-    const std::lock_guard lock(state.mutex);
-    state.active = std::move(previous_);
-}
+ScopedPlatformOverride::ScopedPlatformOverride(PlatformInfo platform)
+    : ScopedOverride(override_state().active, std::move(platform), &override_state().mutex) {}
 
 }  // namespace common

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/scoped_override.h"
+
 namespace common {
 
 struct PlatformInfo {
@@ -21,15 +23,9 @@ PlatformInfo current_platform();
 // For tests: makes current_platform() report another system while alive, so branches for
 // other systems can run here. Overrides nest; each restores the one before it, so they must
 // end in the reverse order of their start (as scoped objects do).
-class ScopedPlatformOverride {
+class ScopedPlatformOverride : public ScopedOverride<std::optional<PlatformInfo>> {
 public:
     explicit ScopedPlatformOverride(PlatformInfo platform);
-    ~ScopedPlatformOverride();
-    ScopedPlatformOverride(const ScopedPlatformOverride&) = delete;
-    ScopedPlatformOverride& operator=(const ScopedPlatformOverride&) = delete;
-
-private:
-    std::optional<PlatformInfo> previous_;
 };
 
 }  // namespace common

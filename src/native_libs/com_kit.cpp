@@ -19,10 +19,6 @@ ComKit& com_kit() {
     return native_com_kit();
 }
 
-ScopedComKit::ScopedComKit(ComKit& kit) : previous_(std::exchange(active_kit(), &kit)) {}
-
-ScopedComKit::~ScopedComKit() {
-    active_kit() = previous_;
-}
+ScopedComKit::ScopedComKit(ComKit& kit) : ScopedOverride(active_kit(), &kit) {}
 
 }  // namespace native_libs

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "common/scoped_override.h"
 #include "native_libs/automation.h"
 
 // The COM automation kit: activates automation objects by ProgID. Its wrapper cache holds
@@ -31,15 +32,9 @@ ComKit& com_kit();
 ComKit& native_com_kit();
 
 // For tests: makes com_kit() answer another kit while alive. Nests like a scope.
-class ScopedComKit {
+class ScopedComKit : public common::ScopedOverride<ComKit*> {
 public:
     explicit ScopedComKit(ComKit& kit);
-    ~ScopedComKit();
-    ScopedComKit(const ScopedComKit&) = delete;
-    ScopedComKit& operator=(const ScopedComKit&) = delete;
-
-private:
-    ComKit* previous_;
 };
 
 }  // namespace native_libs

@@ -40,11 +40,7 @@ ScopedClientLibraryOpener*& active_opener() {
 }  // namespace
 
 ScopedClientLibraryOpener::ScopedClientLibraryOpener(Opener open)
-    : open_(std::move(open)), previous_(std::exchange(active_opener(), this)) {}
-
-ScopedClientLibraryOpener::~ScopedClientLibraryOpener() {
-    active_opener() = previous_;
-}
+    : ScopedOverride(active_opener(), this), open_(std::move(open)) {}
 
 std::string find_library_file(const std::string& libname) {
     // A native build always counts as packaged (is_frozen), so the first candidate is the

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/scoped_override.h"
 #include "speech_output/client_library.h"
 
 // The root of the speech output: where the screen readers' client libraries lie.
@@ -19,19 +20,15 @@ std::shared_ptr<ClientLibrary> load_library(const std::string& libname, bool cdl
 
 // For tests: makes load_library answer `open(libname, cdll)` while alive, in place of finding and
 // loading a file, so a back end can be built over a recording library. Nests like a scope.
-class ScopedClientLibraryOpener {
+class ScopedClientLibraryOpener : public common::ScopedOverride<ScopedClientLibraryOpener*> {
 public:
     using Opener = std::function<std::shared_ptr<ClientLibrary>(const std::string& libname, bool cdll)>;
     explicit ScopedClientLibraryOpener(Opener open);
-    ~ScopedClientLibraryOpener();
-    ScopedClientLibraryOpener(const ScopedClientLibraryOpener&) = delete;
-    ScopedClientLibraryOpener& operator=(const ScopedClientLibraryOpener&) = delete;
 
     std::shared_ptr<ClientLibrary> open(const std::string& libname, bool cdll) const { return open_(libname, cdll); }
 
 private:
     Opener open_;
-    ScopedClientLibraryOpener* previous_;
 };
 
 // The file load_library would load for `libname`, found as above.

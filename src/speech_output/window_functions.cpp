@@ -20,10 +20,6 @@ WindowFunctions* window_functions() {
 }
 
 ScopedWindowFunctions::ScopedWindowFunctions(WindowFunctions* functions)
-    : previous_(std::exchange(active_functions(), functions)) {}
-
-ScopedWindowFunctions::~ScopedWindowFunctions() {
-    active_functions() = previous_;
-}
+    : ScopedOverride(active_functions(), functions) {}
 
 }  // namespace speech_output

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/scoped_override.h"
+
 // The Windows window functions with which some screen readers' running tests look for the
 // reader's own window.
 namespace speech_output {
@@ -25,15 +27,9 @@ WindowFunctions* native_window_functions();
 
 // For tests: makes window_functions() answer `functions` (nullptr: cannot be loaded) while
 // alive. Nests like a scope.
-class ScopedWindowFunctions {
+class ScopedWindowFunctions : public common::ScopedOverride<std::optional<WindowFunctions*>> {
 public:
     explicit ScopedWindowFunctions(WindowFunctions* functions);
-    ~ScopedWindowFunctions();
-    ScopedWindowFunctions(const ScopedWindowFunctions&) = delete;
-    ScopedWindowFunctions& operator=(const ScopedWindowFunctions&) = delete;
-
-private:
-    std::optional<WindowFunctions*> previous_;
 };
 
 }  // namespace speech_output

@@ -19,11 +19,6 @@ std::int32_t query_folder(int csidl, char16_t* buffer) {
     return query_shell_folder(csidl, buffer);
 }
 
-ScopedFolderQuery::ScopedFolderQuery(FolderQuery query)
-    : previous_(std::exchange(active_query(), std::move(query))) {}
-
-ScopedFolderQuery::~ScopedFolderQuery() {
-    active_query() = std::move(previous_);
-}
+ScopedFolderQuery::ScopedFolderQuery(FolderQuery query) : ScopedOverride(active_query(), std::move(query)) {}
 
 }  // namespace win_folders

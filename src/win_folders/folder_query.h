@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/scoped_override.h"
+
 // The seam between the special-folder logic and the shell.
 namespace win_folders {
 
@@ -22,15 +24,9 @@ std::int32_t query_shell_folder(int csidl, char16_t* buffer);
 std::int32_t query_folder(int csidl, char16_t* buffer);
 
 // For tests: answers folder queries with another function while alive. Nests like a scope.
-class ScopedFolderQuery {
+class ScopedFolderQuery : public common::ScopedOverride<FolderQuery> {
 public:
     explicit ScopedFolderQuery(FolderQuery query);
-    ~ScopedFolderQuery();
-    ScopedFolderQuery(const ScopedFolderQuery&) = delete;
-    ScopedFolderQuery& operator=(const ScopedFolderQuery&) = delete;
-
-private:
-    FolderQuery previous_;
 };
 
 }  // namespace win_folders

@@ -20,10 +20,6 @@ std::shared_ptr<ScriptingBridge> load_scripting_bridge() {
 }
 
 ScopedScriptingBridge::ScopedScriptingBridge(ScriptingBridgeLoader loader)
-    : previous_(std::exchange(active_loader(), std::move(loader))) {}
-
-ScopedScriptingBridge::~ScopedScriptingBridge() {
-    active_loader() = std::move(previous_);
-}
+    : ScopedOverride(active_loader(), std::move(loader)) {}
 
 }  // namespace speech_output::outputs

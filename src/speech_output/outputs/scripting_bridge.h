@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "common/scoped_override.h"
 
 // The scripting bridge through which VoiceOver is driven: it addresses a scriptable macOS
 // application by name and sends it commands (defined per platform).
@@ -51,15 +52,9 @@ std::shared_ptr<ScriptingBridge> load_scripting_bridge();
 std::shared_ptr<ScriptingBridge> load_native_scripting_bridge();
 
 // For tests: makes load_scripting_bridge() call `loader` while alive. Nests like a scope.
-class ScopedScriptingBridge {
+class ScopedScriptingBridge : public common::ScopedOverride<ScriptingBridgeLoader> {
 public:
     explicit ScopedScriptingBridge(ScriptingBridgeLoader loader);
-    ~ScopedScriptingBridge();
-    ScopedScriptingBridge(const ScopedScriptingBridge&) = delete;
-    ScopedScriptingBridge& operator=(const ScopedScriptingBridge&) = delete;
-
-private:
-    ScriptingBridgeLoader previous_;
 };
 
 }  // namespace speech_output::outputs
