@@ -24,20 +24,10 @@ cleanup() {
 trap cleanup EXIT
 
 start_display() {
-    local number_file
-    number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$number_file" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$number_file" ]; then
-        echo "test: Xvfb did not start" >&2
-        exit 1
-    fi
-    export DISPLAY=":$(head -n1 "$number_file")"
-    rm -f "$number_file"
+    # shellcheck source=../cmake/xvfb.sh
+    . "$top/cmake/xvfb.sh"
+    start_xvfb || exit 1
+    export DISPLAY=$xvfb_display
 }
 
 passed=0
