@@ -32,23 +32,32 @@ start_display() {
 
 passed=0
 failed=0
-# Runs ctest with the given arguments and adds its counts to the totals.
+# Runs ctest with the given arguments and adds its counts, read from its JUnit report, to the
+# totals. A run that leaves no report counts as one failure.
 run_tests() {
-    local log status=0
-    log=$(mktemp)
-    ctest "$@" --parallel "$jobs" 2>&1 | tee "$log" || status=1
-    local line
-    line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1 || true)
-    if [ -n "$line" ]; then
-        local failures total
-        failures=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-        total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-        passed=$((passed + total - failures))
-        failed=$((failed + failures))
+    local report status=0 counts
+    report=$(mktemp)
+    ctest "$@" --parallel "$jobs" --output-junit "$report" || status=1
+    if counts=$(python3 - "$report" 2>/dev/null <<'COUNT'
+import sys
+import xml.etree.ElementTree as tree
+# A test that ran and passed, or skipped itself (SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION),
+# passed; one that failed, or could not run, failed, as CTest's own summary counts them.
+def passed(case):
+    skipped = case.find("skipped")
+    return case.get("status") == "run" or (
+        skipped is not None and skipped.get("message", "").startswith("SKIP_"))
+cases = tree.parse(sys.argv[1]).getroot().findall("testcase")
+good = sum(1 for case in cases if passed(case))
+print(good, len(cases) - good)
+COUNT
+    ); then
+        passed=$((passed + ${counts% *}))
+        failed=$((failed + ${counts#* }))
     else
         failed=$((failed + 1))
     fi
-    rm -f "$log"
+    rm -f "$report"
     return $status
 }
 
