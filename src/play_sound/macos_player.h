@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "play_sound/sound_class.h"
+#include "play_sound/macos_sound_class.h"
 
 namespace play_sound {
 

@@ -1,7 +1,7 @@
 #include "play_sound/play_sound.h"
 
 #include "common/platform_info.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 
 namespace play_sound {
 

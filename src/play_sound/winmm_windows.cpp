@@ -5,7 +5,7 @@
 
 #include "play_sound/mci_player.h"
 #include "play_sound/sleep.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 #include "play_sound/winmm_mci.h"
 
 namespace play_sound {

@@ -12,17 +12,18 @@
 #include "common/error.h"
 #include "common/logging.h"
 #include "common/platform_info.h"
-#include "play_sound/gstreamer_pipelines.h"
+#include "play_sound/gstreamer_pipeline_count.h"
 #include "play_sound/play_sound.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 #include "play_sound/wav_file.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using play_sound::PlaySoundError;
-using play_sound_testing::TemporaryFolder;
 using play_sound_testing::write_wav;
+using test_support::TemporaryFolder;
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 

@@ -7,7 +7,7 @@
 
 #include "common/error.h"
 #include "common/platform_info.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 #include "common/utf.h"
 #include "play_sound/mci.h"
 #include "play_sound/play_sound.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 #include "play_sound/wav_file.h"
+#include "support/temporary_folder.h"
 #include "play_sound/winmm_mci.h"
 
 namespace {
@@ -22,8 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using play_sound::PlaySoundError;
 using play_sound::winCommand;
-using play_sound_testing::TemporaryFolder;
 using play_sound_testing::write_wav;
+using test_support::TemporaryFolder;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using Clock = std::chrono::steady_clock;

@@ -1,5 +1,5 @@
 #include "common/error.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 
 namespace play_sound {
 

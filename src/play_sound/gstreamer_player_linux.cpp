@@ -6,10 +6,10 @@
 
 #include "common/error.h"
 #include "common/logging.h"
-#include "play_sound/gstreamer_pipelines.h"
+#include "play_sound/gstreamer_pipeline_count.h"
 #include "play_sound/play_sound.h"
 #include "play_sound/playbin_uri.h"
-#include "play_sound/variants.h"
+#include "play_sound/system_players.h"
 
 namespace play_sound {
 namespace {
