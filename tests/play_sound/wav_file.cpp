@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <random>
-#include <string>
-#include <system_error>
 
 namespace play_sound_testing {
 namespace {
@@ -41,17 +38,6 @@ void write_wav(const std::filesystem::path& file, int milliseconds) {
         const double tone = 2000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / sample_rate);
         put_le(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(tone)) & 0xFFFF, 2);
     }
-}
-
-TemporaryFolder::TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("play_sound_test_" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace play_sound_testing
