@@ -6,6 +6,8 @@
 
 #include <wx/app.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "brenvik/recording_services.h"
@@ -74,6 +76,18 @@ TEST_F(MainWindowTest, EachTimersTickReachesOnlyItsOwnCheck) {
     journal.clear();
     window->monitor_timer().Notify();
     EXPECT_THAT(journal, ElementsAre("play halfcharge.wav", "say Battery half charged."));
+    EXPECT_EQ(window->monitor().last_battery_level(), 50);
+    EXPECT_EQ(window->monitor().last_charger_status(), true);
+}
+
+TEST_F(MainWindowTest, TheEventLoopFiresBothChecksWhileTheWindowStaysHidden) {
+    const auto logged = [this](const std::string& entry) {
+        return std::find(journal.begin(), journal.end(), entry) != journal.end();
+    };
+    ASSERT_TRUE(run_event_loop_until([&] { return logged("play plugin.wav") && logged("say Battery half charged."); },
+                                     std::chrono::seconds(5)))
+        << testing::PrintToString(journal);
+    EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(window->monitor().last_battery_level(), 50);
     EXPECT_EQ(window->monitor().last_charger_status(), true);
 }

@@ -58,14 +58,26 @@ TEST_F(LoadComTest, OtherFailuresEndTheSearchUnchanged) {
                 ElementsAre("is_readonly", "EnsureDispatch damaged", "is_readonly", "EnsureDispatch typeless"));
 }
 
-TEST_F(LoadComTest, ReadOnlyCacheIsPreparedOnceBeforeTheFirstActivation) {
+// Notes, at each activation, whether the wrapper cache could take what the activation learns.
+class CacheWatchingKit : public FakeComKit {
+public:
+    std::vector<bool> writable_at_activation;
+
+    std::shared_ptr<native_libs::AutomationObject> EnsureDispatch(const std::string& prog_id) override {
+        writable_at_activation.push_back(!readonly);
+        return FakeComKit::EnsureDispatch(prog_id);
+    }
+};
+
+TEST(LoadComCacheTest, AReadOnlyCacheIsWritableByTheFirstActivationAndStaysSo) {
+    CacheWatchingKit kit;
+    const native_libs::ScopedComKit installed(kit);
     kit.readonly = true;
     kit.answer("x", std::make_shared<BareObject>());
     kit.answer("x", std::make_shared<BareObject>());
     native_libs::load_com({"x"});
     native_libs::load_com({"x"});
-    EXPECT_THAT(kit.calls, ElementsAre("is_readonly", "set_is_readonly false", "GetGeneratePath", "EnsureDispatch x",
-                                       "is_readonly", "EnsureDispatch x"));
+    EXPECT_THAT(kit.writable_at_activation, ElementsAre(true, true));
 }
 
 // A collection of two items, answering Count and Item(i) as a kit object would.

@@ -10,7 +10,6 @@
 
 namespace {
 
-using win_folders::PathConstants;
 using win_folders::ScopedFolderQuery;
 using win_folders::WinFoldersError;
 
@@ -69,14 +68,6 @@ TEST(WinFoldersTest, EachGetterAsksTheShellForItsOwnFolder) {
         EXPECT_EQ(getter_case.getter(), expected);
         EXPECT_THAT(shell.asked, testing::ElementsAre(getter_case.csidl));
     }
-}
-
-TEST(WinFoldersTest, ConstantsAreTheShellsValues) {
-    EXPECT_EQ(PathConstants::CSIDL_PERSONAL, 5);
-    EXPECT_EQ(PathConstants::CSIDL_MYDOCUMENTS, 12);
-    EXPECT_EQ(PathConstants::CSIDL_LOCAL_APPDATA, 28);
-    EXPECT_EQ(PathConstants::CSIDL_CDBURN_AREA, 59);
-    EXPECT_EQ(PathConstants::CSIDL_COMPUTERSNEARME, 61);
 }
 
 TEST(WinFoldersTest, EveryResultButZeroFailsWithItsSignedNumber) {

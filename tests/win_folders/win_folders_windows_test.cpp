@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "common/utf.h"
+#include "win_folders/shell_csidl_values.h"
 
 // The shell's own answers, under Wine on the test machines.
 namespace {
@@ -42,6 +45,19 @@ TEST(WinFoldersWindowsTest, SystemAndWindowsFoldersMatchTheKernelsAnswer) {
     wchar_t system[MAX_PATH] = {};
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     EXPECT_EQ(win_folders::get_system(), common::utf16_to_utf8(reinterpret_cast<char16_t*>(system)));
+}
+
+TEST(WinFoldersWindowsTest, PublishedConstantsAreTheShellHeadersValues) {
+#define BRENVIK_PUBLISHED_VALUE(name) {#name, win_folders::PathConstants::name},
+    const std::map<std::string, int> published = {BRENVIK_CSIDL_NAMES(BRENVIK_PUBLISHED_VALUE)};
+#undef BRENVIK_PUBLISHED_VALUE
+    std::map<std::string, int> expected = shell_header_csidl_values();
+    // Kept at the older shell's 12 (the desktop's "My Documents" item); today's header makes it
+    // another name for CSIDL_PERSONAL.
+    expected["CSIDL_MYDOCUMENTS"] = 12;
+    for (const auto& [name, value] : expected) {
+        EXPECT_EQ(published.at(name), value) << name;
+    }
 }
 
 TEST(WinFoldersWindowsTest, MyDocumentsIsPersonal) {
