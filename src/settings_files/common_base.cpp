@@ -292,13 +292,17 @@ void SettingsBase::load(std::optional<std::string> filename, const FormatOptions
     throw_not_implemented();
 }
 
-Map SettingsBase::load_hook(const Map& data) {
+Map SettingsBase::hooked_items(const Map& data, MapEntry (SettingsBase::*item_hook)(Value, Value)) {
     Map hooked;
     for (const MapEntry& entry : data) {
-        MapEntry item = load_item_hook(entry.key, entry.value);
+        MapEntry item = (this->*item_hook)(entry.key, entry.value);
         hooked.set(std::move(item.key), std::move(item.value));
     }
     return hooked;
+}
+
+Map SettingsBase::load_hook(const Map& data) {
+    return hooked_items(data, &SettingsBase::load_item_hook);
 }
 
 MapEntry SettingsBase::load_item_hook(Value key, Value value) {
@@ -355,12 +359,7 @@ void SettingsBase::save(std::optional<std::string> filename, const FormatOptions
 }
 
 Map SettingsBase::save_hook(const Map& data) {
-    Map hooked;
-    for (const MapEntry& entry : data) {
-        MapEntry item = save_item_hook(entry.key, entry.value);
-        hooked.set(std::move(item.key), std::move(item.value));
-    }
-    return hooked;
+    return hooked_items(data, &SettingsBase::save_item_hook);
 }
 
 MapEntry SettingsBase::save_item_hook(Value key, Value value) {

@@ -246,6 +246,8 @@ protected:
 
 private:
     [[noreturn]] static void throw_not_implemented();
+    // Each item of data through one of the item hooks, in order.
+    Map hooked_items(const Map& data, MapEntry (SettingsBase::*item_hook)(Value, Value));
 
     OptionMap extra_attributes_;
     FileSystem* files_ = &real_file_system();

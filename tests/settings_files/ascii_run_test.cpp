@@ -4,9 +4,10 @@
 
 #include <string>
 
-namespace {
+#include "settings_files/test_support.h"
 
-using settings_files::ascii_run_end;
+namespace settings_files_test {
+namespace {
 
 // The scan goes a word at a time and then byte by byte: a byte with its top bit set is found
 // wherever it falls, in a word or in the tail, from any start.
@@ -28,3 +29,4 @@ TEST(AsciiRunTest, EndsAtTheFirstByteWithItsTopBitFromAnyStart) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

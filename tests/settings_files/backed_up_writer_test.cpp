@@ -12,22 +12,8 @@
 #include "common/utf.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::BackedUpWriter;
-using settings_files::FileSystem;
-using settings_files::OutputFile;
-using settings_files::TextOutput;
-using settings_files::write_backed_up;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using test_support::TemporaryFolder;
-using test_support::write_bytes;
-
-using Names = std::vector<std::string>;
 
 std::filesystem::file_time_type modified(const std::string& path) {
     return std::filesystem::last_write_time(common::path_from_utf8(path));
@@ -231,3 +217,4 @@ TEST_F(BackedUpWriterTest, AWriterDroppedWithoutLeavingRollsBack) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -7,6 +7,7 @@
 #include "settings_files/fuzz/fuzz_properties.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
 
 void check_seeds(const std::string& corpus, std::string (*property)(std::string_view)) {
@@ -36,3 +37,4 @@ TEST(FuzzSeedsTest, LineReaderPropertyCatchesAChangedOption) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

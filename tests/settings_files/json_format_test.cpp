@@ -11,21 +11,8 @@
 #include "common/error.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::FormatOptions;
-using settings_files::JSONDecodeError;
-using settings_files::JSONDecoder;
-using settings_files::JSONEncoder;
-using settings_files::Map;
-using settings_files::max_json_depth;
-using settings_files::Value;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::shown;
-using settings_files_test::tuple_of;
 
 const settings_files::SettingsFormat& json() {
     return settings_files::json_format();
@@ -334,3 +321,4 @@ TEST(JSONFormatTest, OptionsItDoesNotKnowOrOfTheWrongTypeAreRefused) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

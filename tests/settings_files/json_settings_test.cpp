@@ -11,32 +11,8 @@
 #include "common/error.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::FormatOptions;
-using settings_files::JSONDecodeError;
-using settings_files::JSONDecoder;
-using settings_files::JSONDecoderPtr;
-using settings_files::JSONEncoder;
-using settings_files::JSONEncoderPtr;
-using settings_files::JSONSettings;
-using settings_files::Kind;
-using settings_files::Map;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using settings_files_test::shown;
-using test_support::TemporaryFolder;
-using settings_files_test::tuple_of;
-using test_support::write_bytes;
-
-using Names = std::vector<std::string>;
 
 class AppSettings final : public JSONSettings {
 public:
@@ -301,3 +277,4 @@ TEST_F(JsonSettingsTest, AddFileMergesAJSONFile) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -15,28 +15,8 @@
 #include "settings_files/tagged_form.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::LineSettings;
-using settings_files::max_tagged_depth;
-using settings_files::NoValue;
-using settings_files::OptionMap;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using test_support::read_bytes;
-using settings_files_test::shown;
-using test_support::TemporaryFolder;
-using settings_files_test::tuple_of;
-using test_support::write_bytes;
-
-using Chain = std::vector<std::string>;
-using Names = std::vector<std::string>;
 
 // Each option as "name=shown value", in order.
 Names contents(const LineSettings& store) {
@@ -411,3 +391,4 @@ TEST(LineSettingsFacadeTest, FilenameFromFileAndVersions) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

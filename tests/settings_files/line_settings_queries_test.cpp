@@ -9,25 +9,8 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::LineSettings;
-using settings_files::lsCompareError;
-using settings_files::NoValue;
-using settings_files::OptionMap;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::native_lines;
-using settings_files_test::shown;
-using test_support::TemporaryFolder;
-using settings_files_test::tuple_of;
-using test_support::write_bytes;
 
 using Options = std::vector<OptionMap::Entry>;
 
@@ -409,3 +392,4 @@ TEST_F(LineSettingsQueriesTest, AStoreWithListsAndMappingsMatchesItsOwnFile) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

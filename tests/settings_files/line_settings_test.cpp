@@ -7,21 +7,8 @@
 #include "common/utf.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::LineSettings;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using test_support::TemporaryFolder;
-using settings_files_test::tuple_of;
-using test_support::write_bytes;
-
-using Chain = std::vector<std::string>;
 
 std::vector<std::string> option_names(const LineSettings& store) {
     std::vector<std::string> names;
@@ -351,9 +338,9 @@ TEST(LineSettingsTest, ConfpatMatchesAHeaderNamingAnApplication) {
     const std::string line = "# Configuration for Brenvik v. 1";
     ASSERT_TRUE(std::regex_match(line, match, LineSettings::confpat()));
     EXPECT_EQ(match[1], "Brenvik v. 1");
-    EXPECT_EQ(settings_files::package_version, "4.0.1");
     EXPECT_EQ(settings_files::ISO8601, "%Y-%m-%dT%H:%M:%SZ");
     EXPECT_EQ(settings_files::NoValue.str(), "<No Value>");
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace {
+#include "settings_files/test_support.h"
 
-using settings_files::OptionMap;
-using settings_files::Value;
+namespace settings_files_test {
+namespace {
 
 // Enough names to make the table grow many times; every third is set again later.
 TEST(OptionMapTest, NamesKeepTheirFirstPlaceAndTheirLastValueThroughGrowth) {
@@ -51,3 +51,4 @@ TEST(OptionMapTest, NamesKeepTheirFirstPlaceAndTheirLastValueThroughGrowth) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -7,11 +7,8 @@
 #include "common/utf.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::FileChoice;
-using settings_files::preferred_file;
-using test_support::TemporaryFolder;
 
 TEST(PreferredFileTest, NothingEmptyOrASingleName) {
     EXPECT_EQ(preferred_file(FileChoice()), std::nullopt);
@@ -39,3 +36,4 @@ TEST(PreferredFileTest, APathGivesItsTextWithoutALook) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -12,9 +12,8 @@
 #include "settings_files/tagged_form.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Value;
 
 constexpr const char* python_script = R"(
 import pickle, sys
@@ -173,3 +172,4 @@ TEST(PythonDifferentialTest, WriterAndReaderAgreeWithPythonsPickle) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -11,19 +11,8 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::FileSystem;
-using settings_files::LineSettings;
-using settings_files::PendingFile;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using test_support::TemporaryFolder;
-
-using Chain = std::vector<std::string>;
 
 enum class Fault { half_written, before_rename };
 
@@ -171,3 +160,4 @@ TEST(StoreCreationFailureTest, FailuresOfCreatingTheFileReachTheCallerUnwrapped)
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -23,18 +23,8 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::LineSettings;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using test_support::read_bytes;
-using test_support::TemporaryFolder;
-using test_support::write_bytes;
-
-using Chain = std::vector<std::string>;
 
 constexpr uid_t unprivileged_id = 65534;  // "nobody" and "nogroup" on Debian
 
@@ -230,3 +220,4 @@ TEST_F(SaveTargetTest, LinksAreWrittenThroughAndKept) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

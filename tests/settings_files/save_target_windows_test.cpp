@@ -12,18 +12,8 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::LineSettings;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using test_support::read_bytes;
-using test_support::TemporaryFolder;
-using test_support::write_bytes;
-
-using Chain = std::vector<std::string>;
 
 DWORD attributes_of(const std::string& path) {
     return GetFileAttributesW(common::to_wide(path).c_str());
@@ -60,3 +50,4 @@ TEST(SaveTargetTest, DeviceNamesAreNoFiles) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

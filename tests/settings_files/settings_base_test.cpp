@@ -12,26 +12,8 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::FileChoice;
-using settings_files::FormatOptions;
-using settings_files::Kind;
-using settings_files::Map;
-using settings_files::MapEntry;
-using settings_files::SettingsBase;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using test_support::TemporaryFolder;
-using test_support::write_bytes;
-
-using Names = std::vector<std::string>;
 
 // Remembers the option names each call was given, so tests see what reached the format.
 class LinesFormat final : public settings_files::SettingsFormat {
@@ -401,3 +383,4 @@ TEST_F(SettingsBaseTest, AddFileMergesAFileThatExists) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

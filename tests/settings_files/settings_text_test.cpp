@@ -6,11 +6,8 @@
 #include "settings_files/file_text.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::OptionMap;
-using settings_files::Value;
-using settings_files_test::list_of;
 
 std::vector<std::pair<std::string, std::string>> listed(const OptionMap& options) {
     std::vector<std::pair<std::string, std::string>> entries;
@@ -96,3 +93,4 @@ TEST(SettingsTextTest, AnOptionNameWithALineEndIsNeverWritten) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -7,11 +7,8 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::LineSettings;
-using settings_files::Value;
-using test_support::TemporaryFolder;
 
 TEST(LinuxFilesTest, SettingsFilesAreUtf8WithLf) {
     const settings_files::TextFileFormat format = settings_files::system_text_format();
@@ -49,3 +46,4 @@ TEST(LinuxFilesTest, ASaveKeepsPermissionsAndLinks) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -6,6 +6,7 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
 
 TEST(WindowsFilesTest, SettingsFilesUseTheAnsiCodePageWithCrLf) {
@@ -44,3 +45,4 @@ TEST(WindowsFilesTest, AStoreWritesTheCodePageBytes) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -7,13 +7,8 @@
 #include "settings_files/test_support.h"
 #include "settings_files/value_codec.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Value;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::shown;
-using settings_files_test::tuple_of;
 
 TEST(TaggedFormTest, WriterAndReaderMatchTheReferenceBytes) {
     const auto& values = settings_files_test::tagged_golden_values();
@@ -184,3 +179,4 @@ TEST(TaggedFormTest, SafePickleObjReportsWhyATextDoesNotDecode) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -9,14 +9,8 @@
 #include "settings_files/tagged_form.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Kind;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::shown;
 
 std::string repeated(const std::string& piece, int times) {
     std::string result;
@@ -132,3 +126,4 @@ TEST(TaggedLimitsTest, SaveRefusesAValueNestedDeeperThanTheReaderAcceptsAndLeave
 }
 
 }  // namespace
+}  // namespace settings_files_test

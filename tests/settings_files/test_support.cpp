@@ -30,7 +30,7 @@ std::string native_lines(const std::string& text) {
     return result;
 }
 
-std::vector<std::string> failure_chain(const std::exception_ptr& failure) {
+Chain failure_chain(const std::exception_ptr& failure) {
     std::vector<std::string> chain;
     std::exception_ptr current = failure;
     while (current) {

@@ -11,7 +11,18 @@
 #include "support/file_bytes.h"
 #include "support/temporary_folder.h"
 
+// The settings tests sit in this namespace, inside an anonymous one of their own, and read the
+// stores' names and the shared helpers unqualified.
 namespace settings_files_test {
+
+using namespace settings_files;
+using test_support::read_bytes;
+using test_support::TemporaryFolder;
+using test_support::write_bytes;
+
+using Names = std::vector<std::string>;
+// The kinds along a failure and its causes, as failure_chain() answers them.
+using Chain = std::vector<std::string>;
 
 // A committed file under tests/settings_files/fixtures.
 std::string fixture_path(const std::string& name);
@@ -26,7 +37,7 @@ std::string native_lines(const std::string& text);
 
 // The kinds along a failure and its causes, outermost first: "Error" (the general type),
 // "lsSetError", "lsSaveError", "lsValueError", "ValueError", "TypeError", ...
-std::vector<std::string> failure_chain(const std::exception_ptr& failure);
+Chain failure_chain(const std::exception_ptr& failure);
 // What the action throws, or null.
 std::exception_ptr failure_of(const std::function<void()>& action);
 std::string failure_text(const std::exception_ptr& failure);

@@ -6,10 +6,8 @@
 #include "settings_files/file_text.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::cp1252_codec;
-using settings_files::utf8_codec;
 
 TEST(TextCodecTest, Cp1252MapsEveryByteBothWays) {
     std::string all_bytes;
@@ -77,3 +75,4 @@ TEST(TextCodecTest, ReadingTakesLfCrLfAndLoneCrAsLineEndsAndNothingElse) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

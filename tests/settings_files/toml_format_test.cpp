@@ -10,22 +10,8 @@
 #include "settings_files/mapping_type.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::FormatOptions;
-using settings_files::Map;
-using settings_files::MappingType;
-using settings_files::toml_format;
-using settings_files::TOMLDecodeError;
-using settings_files::Value;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::shown;
-using settings_files_test::tuple_of;
 
 Value load(std::string_view text, const FormatOptions& options = {}) {
     return toml_format().load(text, options);
@@ -360,3 +346,4 @@ TEST(TomlFormatTest, ValuesTomlCannotHoldAreRefusedWithTheirPlace) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

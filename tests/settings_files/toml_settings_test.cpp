@@ -9,27 +9,8 @@
 #include "settings_files/test_support.h"
 #include "settings_files/toml_format.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::FormatOptions;
-using settings_files::Map;
-using settings_files::MappingType;
-using settings_files::TOMLSettings;
-using settings_files::Value;
-using settings_files_test::failure_chain;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using settings_files_test::shown;
-using test_support::TemporaryFolder;
-using test_support::write_bytes;
-
-using Names = std::vector<std::string>;
 
 class AppSettings final : public TOMLSettings {
 public:
@@ -182,3 +163,4 @@ TEST_F(TomlSettingsTest, AddFileMergesATomlFile) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -7,15 +7,8 @@
 #include "common/error.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::Value;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::shown;
-using settings_files_test::tuple_of;
 
 struct LineCase {
     Value value;
@@ -119,3 +112,4 @@ TEST(ValueCodecTest, TextThatIsNotUtf8CannotBeWrittenTagged) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

@@ -11,15 +11,8 @@
 #include "settings_files/option_map.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::Kind;
-using settings_files::Value;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::tuple_of;
 
 const Date jan5{2024, 1, 5};
 const DateTime jan5_ten{jan5, 10, 0, 0, 0, std::nullopt};
@@ -205,3 +198,4 @@ TEST(ValueTest, MapsAndOptionMapsKeepTheFirstPlaceOfAKey) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

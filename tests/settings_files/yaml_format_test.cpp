@@ -15,20 +15,8 @@
 #include "settings_files/fuzz/yaml_properties.h"
 #include "settings_files/test_support.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::Date;
-using settings_files::DateTime;
-using settings_files::FormatOptions;
-using settings_files::List;
-using settings_files::Map;
-using settings_files::Value;
-using settings_files::YamlError;
-using settings_files::YamlLoader;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::shown;
-using settings_files_test::tuple_of;
 
 const settings_files::SettingsFormat& yaml() {
     return settings_files::yaml_format();
@@ -413,3 +401,4 @@ TEST(YamlFormat, FuzzSeedsReadBackOrFailWithTheFormatsFailure) {
 }
 
 }  // namespace
+}  // namespace settings_files_test

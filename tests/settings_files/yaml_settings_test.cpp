@@ -12,24 +12,8 @@
 #include "settings_files/test_support.h"
 #include "settings_files/yaml_format.h"
 
+namespace settings_files_test {
 namespace {
-
-using settings_files::FormatOptions;
-using settings_files::Map;
-using settings_files::MappingType;
-using settings_files::Value;
-using settings_files::YamlError;
-using settings_files::YamlLoader;
-using settings_files::YAMLSettings;
-using settings_files_test::failure_of;
-using settings_files_test::failure_text;
-using settings_files_test::list_of;
-using settings_files_test::map_of;
-using settings_files_test::native_lines;
-using test_support::read_bytes;
-using settings_files_test::shown;
-using test_support::TemporaryFolder;
-using test_support::write_bytes;
 
 class MyYaml : public YAMLSettings {
 public:
@@ -180,3 +164,4 @@ TEST(YamlSettings, KeepsItsMappingTypeAsADeclaredMember) {
 }
 
 }  // namespace
+}  // namespace settings_files_test
