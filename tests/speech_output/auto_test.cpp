@@ -36,7 +36,7 @@ Script& script() {
 
 class FakeBackend : public Output {
 public:
-    explicit FakeBackend(const OutputSettings& settings) : Output(settings, no_client_library) {
+    explicit FakeBackend(const OutputSettings& settings) : Output(speaking_and_brailling(settings), no_client_library) {
         const std::string name(settings.name);
         script().events.push_back("built " + name);
         if (const auto failure = script().construction_failure.find(name); failure != script().construction_failure.end()) {
@@ -57,6 +57,14 @@ public:
     }
     void braille(std::string_view text, const Options&) override {
         script().events.push_back("braille " + std::string(settings().name) + ": " + std::string(text));
+    }
+
+private:
+    // A fake has both methods, whichever back end's settings it stands in for.
+    static OutputSettings speaking_and_brailling(OutputSettings settings) {
+        settings.has_speak = true;
+        settings.has_braille = true;
+        return settings;
     }
 };
 

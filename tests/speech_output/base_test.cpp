@@ -2,17 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "common/platform_info.h"
 #include "common/runtime_errors.h"
 #include "speech_output/fake_client_library.h"
+#include "speech_output/outputs/auto.h"
+#include "speech_output/outputs/dolphin.h"
+#include "speech_output/outputs/e_speak.h"
+#include "speech_output/outputs/jaws.h"
+#include "speech_output/outputs/nvda.h"
+#include "speech_output/outputs/pc_talker.h"
+#include "speech_output/outputs/sapi5.h"
+#include "speech_output/outputs/speech_dispatcher.h"
+#include "speech_output/outputs/system_access.h"
+#include "speech_output/outputs/voiceover.h"
+#include "speech_output/outputs/window_eyes.h"
+#include "speech_output/outputs/zdsr.h"
 
 namespace {
 
 using speech_output::ArgType;
 using speech_output::outputs::ArgTypesEntry;
+using speech_output::outputs::Auto;
+using speech_output::outputs::Dolphin;
+using speech_output::outputs::ESpeak;
+using speech_output::outputs::Jaws;
+using speech_output::outputs::NVDA;
 using speech_output::outputs::Options;
 using speech_output::outputs::Output;
 using speech_output::outputs::OutputSettings;
+using speech_output::outputs::PCTalker;
+using speech_output::outputs::SAPI5;
+using speech_output::outputs::SpeechDispatcher;
+using speech_output::outputs::SystemAccess;
+using speech_output::outputs::VoiceOver;
+using speech_output::outputs::WindowEyes;
+using speech_output::outputs::ZDSR;
 
 constexpr ArgType one_wide_string[] = {ArgType::wide_string};
 constexpr ArgType one_int[] = {ArgType::int32};
@@ -36,15 +64,37 @@ public:
     bool is_active() override { return true; }
 };
 
-class Speaking : public Output {
+// Overrides both speak and braille, so what it records is what its settings let output() reach.
+class Recording : public Output {
 public:
-    Speaking() : Output(default_settings, no_client_library) {}
+    explicit Recording(const OutputSettings& settings) : Output(settings, no_client_library) {}
     bool is_active() override { return true; }
-    void speak(std::string_view text, const Options& options) override {
-        spoken = std::string(text) + (options.interrupt ? " (interrupt)" : "");
+    void speak(std::string_view text, const Options& options) override { record("speak", text, options); }
+    void braille(std::string_view text, const Options& options) override { record("braille", text, options); }
+    std::vector<std::string> calls;
+
+private:
+    void record(const char* method, std::string_view text, const Options& options) {
+        calls.push_back(std::string(method) + " " + std::string(text) + (options.interrupt ? " (interrupt)" : ""));
     }
-    std::string spoken;
 };
+
+// Whether `Backend` declares its own speak or braille: otherwise &Backend::speak names the base's.
+template <typename Backend>
+constexpr bool overrides_speak = !std::is_same_v<decltype(&Backend::speak), decltype(&Output::speak)>;
+template <typename Backend>
+constexpr bool overrides_braille = !std::is_same_v<decltype(&Backend::braille), decltype(&Output::braille)>;
+
+template <typename... Backends>
+void expect_settings_declare_the_overrides() {
+    (
+        [] {
+            SCOPED_TRACE(std::string(Backends::settings.name));
+            EXPECT_EQ(Backends::settings.has_speak, overrides_speak<Backends>);
+            EXPECT_EQ(Backends::settings.has_braille, overrides_braille<Backends>);
+        }(),
+        ...);
+}
 
 TEST(OutputBaseTest, LibraryIsChosenByBitnessAndWhatTheClassNames) {
     const struct {
@@ -112,13 +162,30 @@ TEST(OutputBaseTest, OutputNeedsASpeakOrBrailleOfItsOwn) {
     }
     EXPECT_EQ(plain.is_system_output(), true);
 
-    Speaking speaking;
-    speaking.output("Battery half charged.", Options{.interrupt = true});
-    EXPECT_EQ(speaking.spoken, "Battery half charged. (interrupt)");
-    EXPECT_EQ(speaking.is_system_output(), false);
-    EXPECT_EQ(speaking.settings().name, "Unnamed Output");
-    EXPECT_EQ(speaking.settings().priority, 100);
-    EXPECT_EQ(speaking.is_32bit(), std::nullopt);
+    const struct {
+        OutputSettings settings;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{.has_speak = true}, {"speak Battery half charged. (interrupt)"}},
+        {{.has_braille = true}, {"braille Battery half charged. (interrupt)"}},
+        {{.has_speak = true, .has_braille = true},
+         {"speak Battery half charged. (interrupt)", "braille Battery half charged. (interrupt)"}},
+    };
+    for (const auto& test_case : cases) {
+        Recording recording(test_case.settings);
+        recording.output("Battery half charged.", Options{.interrupt = true});
+        EXPECT_EQ(recording.calls, test_case.calls);
+        EXPECT_EQ(recording.is_system_output(), false);
+        EXPECT_EQ(recording.settings().name, "Unnamed Output");
+        EXPECT_EQ(recording.settings().priority, 100);
+        EXPECT_EQ(recording.is_32bit(), std::nullopt);
+    }
+}
+
+// A back end whose settings leave out a method it has would never output through it.
+TEST(OutputBaseTest, EveryBackEndsSettingsDeclareTheSpeakAndBrailleItOverrides) {
+    expect_settings_declare_the_overrides<Auto, Dolphin, ESpeak, Jaws, NVDA, PCTalker, SAPI5, SpeechDispatcher,
+                                          SystemAccess, VoiceOver, WindowEyes, ZDSR>();
 }
 
 }  // namespace

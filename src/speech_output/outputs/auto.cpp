@@ -19,7 +19,7 @@ void leave_out_without_library(const BackendClass& backend, const common::Error&
 
 Auto::Auto() : Auto(get_output_classes()) {}
 
-Auto::Auto(const std::vector<BackendClass>& classes) : Output(default_settings, no_client_library) {
+Auto::Auto(const std::vector<BackendClass>& classes) : Output(settings, no_client_library) {
     for (const BackendClass& backend : classes) {
         try {
             outputs_.push_back(backend.construct());

@@ -18,6 +18,8 @@ namespace speech_output::outputs {
 // running, the call does nothing.
 class Auto : public Output {
 public:
+    static constexpr OutputSettings settings{.has_speak = true, .has_braille = true};
+
     Auto();
     // The back ends of `classes`, in that order.
     explicit Auto(const std::vector<BackendClass>& classes);

@@ -39,12 +39,15 @@ ClientLibrary& Output::library() const {
 }
 
 void Output::output(std::string_view text, const Options& options) {
-    base_calls_ = 0;
-    speak(text, options);
-    braille(text, options);
-    if (base_calls_ == 2) {
+    if (!settings_.has_speak && !settings_.has_braille) {
         throw common::RuntimeError("Output " + common::repr(settings_.name) +
                                    " does not have any method defined to output");
+    }
+    if (settings_.has_speak) {
+        speak(text, options);
+    }
+    if (settings_.has_braille) {
+        braille(text, options);
     }
 }
 
@@ -52,12 +55,8 @@ std::optional<bool> Output::is_system_output() {
     return settings_.system_output;
 }
 
-void Output::speak(std::string_view, const Options&) {
-    ++base_calls_;
-}
+void Output::speak(std::string_view, const Options&) {}
 
-void Output::braille(std::string_view, const Options&) {
-    ++base_calls_;
-}
+void Output::braille(std::string_view, const Options&) {}
 
 }  // namespace speech_output::outputs

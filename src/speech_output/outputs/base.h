@@ -35,6 +35,9 @@ struct OutputSettings {
     bool cdll = false;  // C convention instead of standard call
     int priority = 100;  // lower is asked first
     bool system_output = false;
+    // Which of speak and braille the class overrides: output() goes through those.
+    bool has_speak = false;
+    bool has_braille = false;
 };
 
 // Named options of the output calls; a back end ignores those it does not take.
@@ -44,14 +47,12 @@ struct Options {
 
 class Output {
 public:
-    static constexpr OutputSettings default_settings{};
-
     virtual ~Output() = default;
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    // speak, then braille; common::RuntimeError "Output %r does not have any method defined to
-    // output" when neither is the output's own.
+    // speak, then braille, each where the class settings say it is the class's own;
+    // common::RuntimeError "Output %r does not have any method defined to output" when neither is.
     virtual void output(std::string_view text, const Options& options = {});
     // Whether this output is the system's own synthesizer rather than a screen reader. Always
     // answered here; an output that chooses among others (Auto) may answer nothing.
@@ -89,7 +90,6 @@ private:
     OutputSettings settings_;
     std::optional<bool> is_32bit_;
     std::shared_ptr<ClientLibrary> lib_;
-    int base_calls_ = 0;  // how many of the base's speak and braille ran in this output()
 };
 
 }  // namespace speech_output::outputs

@@ -20,7 +20,8 @@ public:
         {"DolAccess_Command", command_types},
         {"DolAccess_Action", action_types},
     };
-    static constexpr OutputSettings settings{.name = "Dolphin", .lib32 = "dolapi.dll", .argtypes = argtypes};
+    static constexpr OutputSettings settings{
+        .name = "Dolphin", .lib32 = "dolapi.dll", .argtypes = argtypes, .has_speak = true};
 
     // The client library's loader error passes unchanged when it cannot be loaded.
     Dolphin();

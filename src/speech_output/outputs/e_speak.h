@@ -12,7 +12,7 @@ namespace speech_output::outputs {
 // inactive for good) when libespeak-ng cannot be loaded, with a notice on standard output.
 class ESpeak : public Output {
 public:
-    static constexpr OutputSettings settings{.name = "Linux ESpeak", .priority = 101};
+    static constexpr OutputSettings settings{.name = "Linux ESpeak", .priority = 101, .has_speak = true};
 
     ESpeak();
     // Speaks with `engine` instead of the process's eSpeak NG.

@@ -13,7 +13,7 @@ namespace speech_output::outputs {
 // the object after construction throw native_libs::com_error.
 class Jaws : public Output {
 public:
-    static constexpr OutputSettings settings{.name = "jaws"};
+    static constexpr OutputSettings settings{.name = "jaws", .has_speak = true, .has_braille = true};
 
     // Starts the automation object through the COM retry. When it cannot be started (com_error,
     // or an object without type information): OutputError without a message. Other failures pass

@@ -18,7 +18,9 @@ public:
     static constexpr OutputSettings settings{.name = "NVDA",
                                              .lib32 = "nvdaControllerClient32.dll",
                                              .lib64 = "nvdaControllerClient64.dll",
-                                             .argtypes = argtypes};
+                                             .argtypes = argtypes,
+                                             .has_speak = true,
+                                             .has_braille = true};
 
     // The client library's loader error passes unchanged when it cannot be loaded.
     NVDA();

@@ -18,7 +18,8 @@ public:
                                              .lib32 = "pctkusr.dll",
                                              .lib64 = "pctkusr64.dll",
                                              .argtypes = declared_parameters,
-                                             .cdll = true};
+                                             .cdll = true,
+                                             .has_speak = true};
 
     PCTalker();
 

@@ -16,7 +16,8 @@ namespace speech_output::outputs {
 // after every screen reader. Engine failures after construction throw native_libs::com_error.
 class SAPI5 : public Output {
 public:
-    static constexpr OutputSettings settings{.name = "sapi5", .priority = 101, .system_output = true};
+    static constexpr OutputSettings settings{
+        .name = "sapi5", .priority = 101, .system_output = true, .has_speak = true};
     // Declared for callers that offer settings; nothing here clamps or refuses against them.
     static constexpr bool has_volume = true;
     static constexpr bool has_rate = true;

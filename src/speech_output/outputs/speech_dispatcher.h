@@ -17,7 +17,7 @@ namespace speech_output::outputs {
 // ended or was restarted) is opened anew, so speech goes on once the service is back.
 class SpeechDispatcher : public Output {
 public:
-    static constexpr OutputSettings settings{.name = "Linux Speech Dispatcher"};
+    static constexpr OutputSettings settings{.name = "Linux Speech Dispatcher", .has_speak = true};
 
     SpeechDispatcher();
     // Connects through `speechd` instead of the process's libspeechd.

@@ -17,8 +17,12 @@ public:
         {"SA_BrlShowTextW", one_wide_string},
         {"SA_SayW", one_wide_string},
     };
-    static constexpr OutputSettings settings{
-        .name = "System Access", .lib32 = "saapi32.dll", .argtypes = argtypes, .priority = 99};
+    static constexpr OutputSettings settings{.name = "System Access",
+                                             .lib32 = "saapi32.dll",
+                                             .argtypes = argtypes,
+                                             .priority = 99,
+                                             .has_speak = true,
+                                             .has_braille = true};
 
     // The client library's loader error passes unchanged when it cannot be loaded.
     SystemAccess();

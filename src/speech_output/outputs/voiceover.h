@@ -13,7 +13,7 @@ namespace speech_output::outputs {
 // OutputError, so the automatic output fails with it).
 class VoiceOver : public Output {
 public:
-    static constexpr OutputSettings settings{.name = "VoiceOver"};
+    static constexpr OutputSettings settings{.name = "VoiceOver", .has_speak = true};
 
     VoiceOver();
 

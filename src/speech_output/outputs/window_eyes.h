@@ -13,7 +13,7 @@ namespace speech_output::outputs {
 // after construction throw native_libs::com_error.
 class WindowEyes : public Output {
 public:
-    static constexpr OutputSettings settings{.name = "Window-Eyes"};
+    static constexpr OutputSettings settings{.name = "Window-Eyes", .has_speak = true};
 
     // Starts the speech object through the COM retry. When it cannot be started (com_error, or
     // an object without type information): OutputError without a message. Other failures pass

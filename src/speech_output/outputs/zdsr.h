@@ -16,8 +16,11 @@ class ZDSR : public Output {
     static constexpr ArgTypesEntry declared_parameters[] = {{"speak", speak_parameters}};
 
 public:
-    static constexpr OutputSettings settings{
-        .name = "ZDSR", .lib32 = "ZDSRAPI.dll", .lib64 = "ZDSRAPI_x64.dll", .argtypes = declared_parameters};
+    static constexpr OutputSettings settings{.name = "ZDSR",
+                                             .lib32 = "ZDSRAPI.dll",
+                                             .lib64 = "ZDSRAPI_x64.dll",
+                                             .argtypes = declared_parameters,
+                                             .has_speak = true};
 
     ZDSR();
 
