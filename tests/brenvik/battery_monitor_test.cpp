@@ -11,12 +11,11 @@
 #include "brenvik/recording_services.h"
 #include "support/captured_stream.h"
 
+namespace brenvik_test {
 namespace {
 
 using brenvik::BatteryReading;
 using brenvik::PowerStatus;
-using brenvik_test::InjectedFailure;
-using brenvik_test::Journal;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -32,7 +31,7 @@ PowerStatus on_battery(int percent) {
 const std::vector<std::string> quit_steps = {"play exit.wav to its end", "stop monitor_timer", "stop charger_timer",
                                              "exit main loop"};
 
-class BatteryMonitorTest : public testing::Test {
+class BatteryMonitorTest : public testing::Test, protected RecordingServices {
 protected:
     BatteryMonitorTest() { options.values["charge_monitor"] = "on"; }
 
@@ -50,12 +49,7 @@ protected:
         return journal;
     }
 
-    Journal journal;
-    brenvik_test::SettablePowerStatus power;
-    brenvik_test::RecordingSounds sounds{journal};
-    brenvik_test::RecordingSpeech speech{journal};
-    brenvik_test::MemorySettings options{journal};
-    brenvik_test::RecordingWindow window{journal};
+    RecordingWindow window{journal};
     brenvik::BatteryMonitor monitor{{power, sounds, speech, options, window}};
 };
 
@@ -157,7 +151,7 @@ TEST_F(BatteryMonitorTest, OnlyExactlyOffSilencesTheChargeLevelCheck) {
                           {"Off", true},  {"off ", true}, {" off", true},       {"0", true}};
     for (const Case& test_case : cases) {
         SCOPED_TRACE(test_case.stored.value_or("(missing)"));
-        brenvik_test::SettablePowerStatus fresh_power;
+        SettablePowerStatus fresh_power;
         brenvik::BatteryMonitor fresh{{fresh_power, sounds, speech, options, window}};
         options.values.clear();
         if (test_case.stored) {
@@ -312,3 +306,4 @@ TEST_F(BatteryMonitorTest, AnUnreadablePowerStatusLeavesTheCheckWithNothingRemem
 }
 
 }  // namespace
+}  // namespace brenvik_test

@@ -9,6 +9,7 @@
 #include "support/file_bytes.h"
 #include "support/temporary_folder.h"
 
+namespace brenvik_test {
 namespace {
 
 using test_support::read_bytes;
@@ -33,3 +34,4 @@ TEST(LineSettingsStoreTest, GivesStoredTextsExactlyAndSavesTheWholeFile) {
 }
 
 }  // namespace
+}  // namespace brenvik_test

@@ -15,15 +15,15 @@
 #include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
+namespace brenvik_test {
 namespace {
 
 using brenvik::BatteryReading;
-using brenvik_test::Journal;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public testing::Test, protected RecordingServices {
 protected:
     static void SetUpTestSuite() { start_wx(); }
 
@@ -44,12 +44,7 @@ protected:
         window->GetEventHandler()->ProcessEvent(event);
     }
 
-    Journal journal;
-    brenvik_test::SettablePowerStatus power;
-    brenvik_test::RecordingSounds sounds{journal};
-    brenvik_test::RecordingSpeech speech{journal};
-    brenvik_test::MemorySettings options{journal};
-    brenvik_test::MemorySettings keys{journal};
+    MemorySettings keys{journal};
     brenvik::Brenvik* window = nullptr;
 };
 
@@ -121,3 +116,4 @@ TEST_F(MainWindowTest, HotKeysOfKeysIniRunTheToggleAndQuitWhichStopsTheTimersAnd
 }
 
 }  // namespace
+}  // namespace brenvik_test

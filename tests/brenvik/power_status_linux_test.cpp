@@ -11,6 +11,7 @@
 
 #include "support/temporary_folder.h"
 
+namespace brenvik_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,3 +207,4 @@ TEST(SysfsReaderFolder, ListsMoreSuppliesThanOneBatchOfEntries) {
 }
 
 }  // namespace
+}  // namespace brenvik_test

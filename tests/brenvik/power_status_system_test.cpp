@@ -11,6 +11,7 @@
 
 #include "brenvik/power_status.h"
 
+namespace brenvik_test {
 namespace {
 
 using brenvik::BatteryReading;
@@ -34,3 +35,4 @@ TEST(SystemPowerStatusReader, AnswersWhatThePrivateSuppliesHold) {
 }
 
 }  // namespace
+}  // namespace brenvik_test

@@ -102,4 +102,13 @@ private:
     Journal& journal_;
 };
 
+// The services a monitor or window under test stands on, each recording into one journal.
+struct RecordingServices {
+    Journal journal;
+    SettablePowerStatus power;
+    RecordingSounds sounds{journal};
+    RecordingSpeech speech{journal};
+    MemorySettings options{journal};
+};
+
 }  // namespace brenvik_test

@@ -9,6 +9,7 @@
 #include "brenvik/battery_monitor.h"
 #include "brenvik/recording_services.h"
 
+namespace brenvik_test {
 namespace {
 
 using testing::ElementsAre;
@@ -20,8 +21,8 @@ struct AutoSpeech {
 };
 
 TEST(ServiceAdapters, CarryTheMonitorsCallsToTheWrappedComponents) {
-    brenvik_test::Journal saved;
-    brenvik_test::MemorySettings options(saved);
+    Journal saved;
+    MemorySettings options(saved);
     options.values["charge_monitor"] = "on";
     AutoSpeech auto_speech;
     std::vector<std::string> played;
@@ -29,9 +30,9 @@ TEST(ServiceAdapters, CarryTheMonitorsCallsToTheWrappedComponents) {
     brenvik::SoundPlayerFunction sounds([&played](const std::string& sound, bool block) {
         played.push_back(sound + (block ? " to its end" : ""));
     });
-    brenvik_test::Journal journal;
-    brenvik_test::SettablePowerStatus power;
-    brenvik_test::RecordingWindow window(journal);
+    Journal journal;
+    SettablePowerStatus power;
+    RecordingWindow window(journal);
     brenvik::BatteryMonitor monitor({power, sounds, speech, options, window});
 
     power.now = brenvik::BatteryReading{75, true};
@@ -45,3 +46,4 @@ TEST(ServiceAdapters, CarryTheMonitorsCallsToTheWrappedComponents) {
 }
 
 }  // namespace
+}  // namespace brenvik_test

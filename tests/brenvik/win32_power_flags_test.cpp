@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+namespace brenvik_test {
 namespace {
 
 using brenvik::BatteryReading;
@@ -39,3 +40,4 @@ TEST(PowerStatusFromWin32, TranslatesTheFlagsTheMonitorLooksAt) {
 }
 
 }  // namespace
+}  // namespace brenvik_test

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace common_test {
 namespace {
 
 using common::Error;
@@ -79,3 +80,4 @@ TYPED_TEST(StandardKindTest, CaughtAsErrorAndWraps) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+namespace common_test {
 namespace {
 
 using common::format_printf;
@@ -43,3 +44,4 @@ TEST(FormatTest, VaListVariantReusesArgumentsForLongMessages) {
 }
 
 }  // namespace
+}  // namespace common_test

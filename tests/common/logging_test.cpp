@@ -8,6 +8,7 @@
 
 #include "support/captured_stream.h"
 
+namespace common_test {
 namespace {
 
 using common::LogCapture;
@@ -95,3 +96,4 @@ TEST(LoggingTest, RecordsFromManyThreadsArriveWhole) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+namespace common_test {
 namespace {
 
 // The ELF class byte of this program's own file says whether it is 32- or 64-bit.
@@ -21,3 +22,4 @@ TEST(PlatformInfoLinuxTest, NativeIsLinuxAtTheProgramsBitness) {
 }
 
 }  // namespace
+}  // namespace common_test

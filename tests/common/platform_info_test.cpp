@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace common_test {
 namespace {
 
 using common::PlatformInfo;
@@ -27,3 +28,4 @@ TEST(PlatformInfoTest, OverridesNestAndRestore) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+namespace common_test {
 namespace {
 
 // The PE optional header of this program's own image says whether it is 32- or 64-bit.
@@ -28,3 +29,4 @@ TEST(PlatformInfoWindowsTest, NativeIsWindowsAtTheProgramsBitness) {
 }
 
 }  // namespace
+}  // namespace common_test

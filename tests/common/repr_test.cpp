@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+namespace common_test {
 namespace {
 
 using namespace std::string_view_literals;
@@ -66,3 +67,4 @@ TEST(ReprTest, InvalidUtf8BytesAreHexEscaped) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "support/captured_stream.h"
 
+namespace common_test {
 namespace {
 
 TEST(RunGuardedTest, CleanActionRunsAndReportsNothing) {
@@ -59,3 +60,4 @@ TEST(RunGuardedTest, EmptyActionIsAFailureToo) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace common_test {
 namespace {
 
 struct PrintableCase {
@@ -27,3 +28,4 @@ TEST(UnicodePrintableTest, AgreesWithPythonAtRangeEdges) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace common_test {
 namespace {
 
 TEST(UtfLinuxTest, PathBytesPassThroughUnchanged) {
@@ -12,3 +13,4 @@ TEST(UtfLinuxTest, PathBytesPassThroughUnchanged) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -9,6 +9,7 @@
 
 #include "support/temporary_folder.h"
 
+namespace common_test {
 namespace {
 
 using namespace std::string_view_literals;
@@ -79,3 +80,4 @@ TEST(UtfTest, PathNamesTheFileOnDisk) {
 }
 
 }  // namespace
+}  // namespace common_test

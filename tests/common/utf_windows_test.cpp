@@ -9,6 +9,7 @@
 
 #include "support/temporary_folder.h"
 
+namespace common_test {
 namespace {
 
 TEST(UtfWindowsTest, PathHoldsWideCharacters) {
@@ -39,3 +40,4 @@ TEST(UtfWindowsTest, FileMadeFromUtf8PathHasTheWideName) {
 }
 
 }  // namespace
+}  // namespace common_test

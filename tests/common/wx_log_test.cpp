@@ -8,6 +8,7 @@
 
 #include "support/captured_stream.h"
 
+namespace common_test {
 namespace {
 
 // Stands for a target that would not reach stderr, such as the GUI's dialog target.
@@ -43,3 +44,4 @@ TEST(WxLogTest, ReplacesTheActiveTargetWithStderr) {
 }
 
 }  // namespace
+}  // namespace common_test

@@ -15,6 +15,7 @@
 #include "hotkeys/wx_handler.h"
 #include "support/wx_test_app.h"
 
+namespace hotkeys_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,3 +101,4 @@ TEST_F(ControlKeysX11Test, RealKeysReachTheirActions) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

@@ -13,10 +13,10 @@
 #include "hotkeys/wx_handler.h"
 #include "support/wx_test_app.h"
 
+namespace hotkeys_test {
 namespace {
 
 using namespace std::chrono_literals;
-using hotkeys_test::send_keys;
 using hotkeys::Action;
 using hotkeys::WXControlHotkeyHandler;
 
@@ -67,3 +67,4 @@ TEST_F(ControlKeysWin32Test, RealKeysReachTheirActions) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 
+namespace hotkeys_test {
 namespace {
 
 using hotkeys::Action;
@@ -212,3 +213,4 @@ TEST(CoreBulkTest, TheFirstFailureStopsABulkOperation) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

@@ -12,6 +12,7 @@
 #include "hotkeys/wx_handler.h"
 #include "recording_hotkeys.h"
 
+namespace hotkeys_test {
 namespace {
 
 using hotkeys::KeyCombination;
@@ -200,3 +201,4 @@ TEST(StandardizeTest, KeymapKeepsItsNamesAndOrderAndIsNotChanged) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

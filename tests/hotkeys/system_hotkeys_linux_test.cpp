@@ -17,6 +17,7 @@
 #include "support/wx_test_app.h"
 #include "system_handler_fixture.h"
 
+namespace hotkeys_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -197,3 +198,4 @@ TEST_F(X11HotkeysTest, UnregisteringOrDestroyingTheWindowReleasesTheGrab) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

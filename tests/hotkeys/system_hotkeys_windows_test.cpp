@@ -16,10 +16,10 @@
 #include "support/wx_test_app.h"
 #include "system_handler_fixture.h"
 
+namespace hotkeys_test {
 namespace {
 
 using namespace std::chrono_literals;
-using hotkeys_test::send_keys;
 
 constexpr DWORD error_hotkey_already_registered = 1409;
 
@@ -84,3 +84,4 @@ TEST_F(Win32HotkeysTest, ARealPressReachesTheAction) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

@@ -12,6 +12,7 @@
 #include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
+namespace hotkeys_test {
 namespace {
 
 using hotkeys::Action;
@@ -167,3 +168,4 @@ TEST_F(WXControlHandlerTest, WithoutAParentWxRefusesTheControlAndTheConstructorS
 }
 
 }  // namespace
+}  // namespace hotkeys_test

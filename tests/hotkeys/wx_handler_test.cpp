@@ -14,6 +14,7 @@
 #include "support/captured_stream.h"
 #include "support/wx_test_app.h"
 
+namespace hotkeys_test {
 namespace {
 
 using common::LogLevel;
@@ -244,3 +245,4 @@ TEST_F(WXHandlerTest, ADestroyedHandlerLeavesNothingBehindOnTheLoop) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "recording_hotkeys.h"
 
+namespace hotkeys_test {
 namespace {
 
 // This program creates no wx application object.
@@ -20,3 +21,4 @@ TEST(WXHandlerWithoutAppTest, QueuingFailsAtOnceInTheCaller) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+namespace hotkeys_test {
 namespace {
 
 struct KeysymCase {
@@ -44,3 +45,4 @@ TEST(X11KeysymsTest, MapsVirtualKeysByTheirWindowsMeaning) {
 }
 
 }  // namespace
+}  // namespace hotkeys_test

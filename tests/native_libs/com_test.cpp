@@ -5,11 +5,10 @@
 
 #include "native_libs/fake_com_kit.h"
 
+namespace native_libs_test {
 namespace {
 
 using native_libs::com_error;
-using native_libs_test::BareObject;
-using native_libs_test::FakeComKit;
 using testing::ElementsAre;
 
 class LoadComTest : public testing::Test {
@@ -107,3 +106,4 @@ TEST(ItemsOfTest, WalksTheCollectionInItsOrder) {
 }
 
 }  // namespace
+}  // namespace native_libs_test

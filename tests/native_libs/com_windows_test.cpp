@@ -6,6 +6,7 @@
 
 
 // The kit's real activation and IDispatch calls, under Wine on the test machines.
+namespace native_libs_test {
 namespace {
 
 using native_libs::AutomationObject;
@@ -89,3 +90,4 @@ TEST_F(FakeServerTest, FailuresOfMembersAreComErrors) {
 }
 
 }  // namespace
+}  // namespace native_libs_test

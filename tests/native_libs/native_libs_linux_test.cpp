@@ -6,9 +6,8 @@
 
 #include "native_libs/loader_fixture.h"
 
+namespace native_libs_test {
 namespace {
-
-using native_libs_test::LoaderTest;
 
 TEST_F(LoaderTest, LinuxKnowsOnlyTheTwoPosixSystems) {
     std::vector<std::string> systems;
@@ -32,3 +31,4 @@ TEST_F(LoaderTest, LinuxLoaderFailsWithTheDynamicLoadersReason) {
 }
 
 }  // namespace
+}  // namespace native_libs_test

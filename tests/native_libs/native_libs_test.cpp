@@ -12,6 +12,7 @@
 #include "native_libs/loader_fixture.h"
 #include "support/temporary_folder.h"
 
+namespace native_libs_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,7 +20,6 @@ using common::ScopedPlatformOverride;
 using native_libs::CallingConvention;
 using native_libs::ParameterType;
 using native_libs::RawArgument;
-using native_libs_test::LoaderTest;
 
 std::int32_t identity_of(const native_libs::Library& library) {
     return library.call("fake_identity");
@@ -172,3 +172,4 @@ TEST_F(LoaderTest, SystemWithoutAnEntryFailsEveryOperationWithTheLookupError) {
 }
 
 }  // namespace
+}  // namespace native_libs_test

@@ -7,10 +7,10 @@
 
 #include "native_libs/loader_fixture.h"
 
+namespace native_libs_test {
 namespace {
 
 namespace fs = std::filesystem;
-using native_libs_test::LoaderTest;
 
 TEST_F(LoaderTest, WindowsEntryComesLastWithoutPrefixAndForStandardCall) {
     std::vector<std::string> systems;
@@ -41,3 +41,4 @@ TEST_F(LoaderTest, WindowsLoaderFailsWithTheSystemsReason) {
 }
 
 }  // namespace
+}  // namespace native_libs_test

@@ -18,6 +18,7 @@
 #include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 
+namespace platform_support_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,3 +121,4 @@ TEST_F(MacOsBundleFolder, TheLauncherAloneIsAnIndexError) {
 }
 
 }  // namespace
+}  // namespace platform_support_test

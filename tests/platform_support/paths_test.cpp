@@ -15,6 +15,7 @@
 #include "support/temporary_folder.h"
 #include "win_folders/folder_query.h"
 
+namespace platform_support_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,3 +176,4 @@ TEST(PathsTest, ModulePathIsTheFolderOfTheCallersSource) {
 }
 
 }  // namespace
+}  // namespace platform_support_test

@@ -9,6 +9,7 @@
 #include "win_folders/win_folders.h"
 
 // The Windows branches against the real shell, under Wine on the test machines.
+namespace platform_support_test {
 namespace {
 
 TEST(PathsWindowsTest, UserFoldersComeFromTheShell) {
@@ -24,3 +25,4 @@ TEST(PathsWindowsTest, OpeningAMissingFileIsTheShellsError) {
 }
 
 }  // namespace
+}  // namespace platform_support_test

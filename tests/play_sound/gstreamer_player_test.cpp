@@ -18,11 +18,11 @@
 #include "play_sound/wav_file.h"
 #include "support/temporary_folder.h"
 
+namespace play_sound_test {
 namespace {
 
 using namespace std::chrono_literals;
 using play_sound::PlaySoundError;
-using play_sound_testing::write_wav;
 using test_support::TemporaryFolder;
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
@@ -134,3 +134,4 @@ TEST(PlaySoundLinuxTest, OtherSystemsUseThePipelineAndWindowsIsNotBuiltHere) {
 }
 
 }  // namespace
+}  // namespace play_sound_test

@@ -11,6 +11,7 @@
 #include "common/error.h"
 #include "common/utf.h"
 
+namespace play_sound_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -100,3 +101,4 @@ TEST_F(MacosPlayerTest, SoundThatCannotBeLoadedFailsNamingItsUrlText) {
 }
 
 }  // namespace
+}  // namespace play_sound_test

@@ -13,6 +13,7 @@
 #include "common/logging.h"
 #include "play_sound/play_sound.h"
 
+namespace play_sound_test {
 namespace {
 
 using play_sound::MciPlayer;
@@ -228,3 +229,4 @@ TEST_F(MciPlayerTest, UnreadableLengthFailsAWaitingCallAndClosesTheDevice) {
 }
 
 }  // namespace
+}  // namespace play_sound_test

@@ -9,6 +9,7 @@
 #include "common/platform_info.h"
 #include "play_sound/system_players.h"
 
+namespace play_sound_test {
 namespace {
 
 using play_sound::Variant;
@@ -36,3 +37,4 @@ TEST(PlaySoundTest, DarwinReachesTheMacosPlayerWhichThisBuildLacks) {
 }
 
 }  // namespace
+}  // namespace play_sound_test

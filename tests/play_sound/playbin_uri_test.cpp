@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+namespace play_sound_test {
 namespace {
 
 TEST(PlaybinUriTest, WebUrlsPassUnchangedAndPathsBecomeEncodedFileUrls) {
@@ -35,3 +36,4 @@ TEST(PlaybinUriTest, RelativeNamesAreTakenFromTheWorkingFolder) {
 }
 
 }  // namespace
+}  // namespace play_sound_test

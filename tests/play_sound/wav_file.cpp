@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
-namespace play_sound_testing {
+namespace play_sound_test {
 namespace {
 
 constexpr std::uint32_t sample_rate = 44100;
@@ -40,4 +40,4 @@ void write_wav(const std::filesystem::path& file, int milliseconds) {
     }
 }
 
-}  // namespace play_sound_testing
+}  // namespace play_sound_test

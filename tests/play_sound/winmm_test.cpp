@@ -18,12 +18,12 @@
 #include "support/temporary_folder.h"
 #include "play_sound/winmm_mci.h"
 
+namespace play_sound_test {
 namespace {
 
 using namespace std::chrono_literals;
 using play_sound::PlaySoundError;
 using play_sound::winCommand;
-using play_sound_testing::write_wav;
 using test_support::TemporaryFolder;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -144,3 +144,4 @@ TEST(PlaySoundWindowsTest, WindowsUsesMciAndThePipelineIsNotBuiltHere) {
 }
 
 }  // namespace
+}  // namespace play_sound_test

@@ -12,7 +12,7 @@ namespace {
 
 void check_seeds(const std::string& corpus, std::string (*property)(std::string_view)) {
     int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(settings_files_test::fuzz_corpus_folder() / corpus)) {
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz_corpus_folder() / corpus)) {
         const std::string bytes = test_support::read_bytes(common::path_to_utf8(entry.path()));
         EXPECT_EQ(property(bytes), "") << entry.path().filename();
         ++seeds;
@@ -21,19 +21,19 @@ void check_seeds(const std::string& corpus, std::string (*property)(std::string_
 }
 
 TEST(FuzzSeedsTest, TaggedReaderSeedsKeepTheProperty) {
-    check_seeds("tagged", settings_files_test::check_tagged_reader);
+    check_seeds("tagged", check_tagged_reader);
 }
 
 TEST(FuzzSeedsTest, LineReaderSeedsKeepTheProperty) {
-    check_seeds("lines", settings_files_test::check_line_reader);
+    check_seeds("lines", check_line_reader);
 }
 
 // A property that could not fail would prove nothing: a reader that dropped a value
 // between the two reads is caught.
 TEST(FuzzSeedsTest, LineReaderPropertyCatchesAChangedOption) {
-    EXPECT_EQ(settings_files_test::check_line_reader("k=trailing (ls_nl)\n"), "");
-    EXPECT_EQ(settings_files_test::check_line_reader("k=a\rb=c\n"), "");
-    EXPECT_EQ(settings_files_test::check_tagged_reader("(lp0\nVa(b\np1\na."), "");
+    EXPECT_EQ(check_line_reader("k=trailing (ls_nl)\n"), "");
+    EXPECT_EQ(check_line_reader("k=a\rb=c\n"), "");
+    EXPECT_EQ(check_tagged_reader("(lp0\nVa(b\np1\na."), "");
 }
 
 }  // namespace

@@ -38,18 +38,6 @@ JSONDecodeError decode_failure(const std::string& text) {
     return JSONDecodeError("", 0, 0, 0);
 }
 
-template <class Failure>
-std::string failure_message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    } catch (const std::exception& failure) {
-        return std::string("other failure: ") + failure.what();
-    }
-    return "no failure";
-}
-
 Value nested_lists(int depth) {
     Value value = list_of({});
     for (int i = 1; i < depth; ++i) {

@@ -58,7 +58,7 @@ TEST(LineSettingsTest, FirstStartOfTheBatteryMonitorWritesItsTwoFiles) {
 TEST(LineSettingsTest, AnExistingFileIsLoadedInFileOrderAndLeftAsItIs) {
     TemporaryFolder folder;
     const std::string path = folder.file("keys.ini");
-    const std::string original = native_lines(settings_files_test::fixture_bytes("keys_existing.ini"));
+    const std::string original = native_lines(fixture_bytes("keys_existing.ini"));
     write_bytes(path, original);
 
     LineSettings keys(path);
@@ -261,7 +261,7 @@ TEST(LineSettingsTest, LoadingMergesAndNeverClears) {
 TEST(LineSettingsTest, ALineWithAnEmptyNameStopsLoadingThere) {
     TemporaryFolder folder;
     const std::string path = folder.file("bad.ini");
-    write_bytes(path, native_lines(settings_files_test::fixture_bytes("empty_name_line.ini")));
+    write_bytes(path, native_lines(fixture_bytes("empty_name_line.ini")));
     const auto failure = failure_of([&] { LineSettings store(path); });
     EXPECT_EQ(failure_chain(failure), (Chain{"lsSetError", "lsSetError"}));
     EXPECT_EQ(failure_text(failure), "Empty options are not allowed!");
@@ -319,7 +319,7 @@ TEST(LineSettingsTest, ValuesOfEveryKindSurviveASaveAndALoad) {
         {"count", Value(-3)},
         {"big", Value(std::int64_t{1} << 40)},
         {"ratio", Value(0.25)},
-        {"items", list_of({Value("caf\u00e9"), tuple_of({Value(1), Value()}), settings_files_test::map_of({})})},
+        {"items", list_of({Value("caf\u00e9"), tuple_of({Value(1), Value()}), map_of({})})},
     };
     for (const auto& [name, value] : values) {
         store.set(name, value);

@@ -82,7 +82,7 @@ TEST_F(SaveFailureTest, FaultsMidwayLeaveTheOldFileWhole) {
         store_->set_file_system(faulty);
         const auto failure = failure_of([&] { store_->setsave("charge_monitor", Value("on")); });
         EXPECT_EQ(failure_chain(failure), (Chain{"Error", "lsSaveError", "OSError"}));
-        EXPECT_EQ(settings_files_test::failure_text(failure), text);
+        EXPECT_EQ(failure_text(failure), text);
         expect_old_file_whole();
         EXPECT_EQ(store_->get("charge_monitor"), Value("on")) << "memory keeps the new value";
     }
@@ -131,13 +131,13 @@ TEST_F(SaveFailureTest, ANameWithALineEndPutStraightIntoTheMapping) {
     store_->settings->set("injected\ncharge_monitor", Value("on"));
     const auto failure = failure_of([&] { store_->save(); });
     EXPECT_EQ(failure_chain(failure), (Chain{"lsSaveError", "ValueError"}));
-    EXPECT_EQ(settings_files_test::failure_text(failure),
+    EXPECT_EQ(failure_text(failure),
               "Line ends are not allowed in options: 'injected\\ncharge_monitor'");
     expect_old_file_whole();
 }
 
 TEST_F(SaveFailureTest, ADateInsideAListCannotBeSaved) {
-    store_->set("when", settings_files_test::list_of({Value(settings_files::Date{2024, 1, 5})}));
+    store_->set("when", list_of({Value(settings_files::Date{2024, 1, 5})}));
     EXPECT_EQ(failure_chain(failure_of([&] { store_->save(); })), (Chain{"lsSaveError", "TypeError"}));
     expect_old_file_whole();
 }

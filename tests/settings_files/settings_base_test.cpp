@@ -147,7 +147,7 @@ TEST_F(SettingsBaseTest, TheConstructorTakesTheMappingElseTheNamedValues) {
 
     // Pairs in order, a later one replacing an earlier one of the same key.
     const Map pairs = settings_files::mapping_of(
-        list_of({list_of({Value("k"), Value(1)}), settings_files_test::tuple_of({Value("j"), Value(2)}),
+        list_of({list_of({Value("k"), Value(1)}), tuple_of({Value("j"), Value(2)}),
                  list_of({Value("k"), Value(3)})}));
     EXPECT_EQ(Value(pairs), map_of({{Value("k"), Value(3)}, {Value("j"), Value(2)}}));
     EXPECT_EQ(failure_chain(failure_of([] { settings_files::mapping_of(list_of({Value("k")})); })), Names{"TypeError"});

@@ -47,7 +47,7 @@ TEST(SettingsTextTest, LinesAreReadByTheFileRules) {
 
 TEST(SettingsTextTest, FileWithMixedLineEndsReadsLikeOneWithLfOnly) {
     const std::string text = settings_files::decode_file_text(
-        settings_files_test::fixture_bytes("mixed_line_ends.ini"), settings_files::utf8_codec());
+        fixture_bytes("mixed_line_ends.ini"), settings_files::utf8_codec());
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"crlf", "str 'one'"},
         {"lone_cr", "str 'two'"},

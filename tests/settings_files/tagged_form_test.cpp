@@ -11,8 +11,8 @@ namespace settings_files_test {
 namespace {
 
 TEST(TaggedFormTest, WriterAndReaderMatchTheReferenceBytes) {
-    const auto& values = settings_files_test::tagged_golden_values();
-    const auto rows = settings_files_test::tagged_golden_rows();
+    const auto& values = tagged_golden_values();
+    const auto rows = tagged_golden_rows();
     ASSERT_EQ(rows.size(), values.size()) << "every golden row needs its value";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -38,9 +38,9 @@ TEST(TaggedLimitsTest, CopiesOfATextCostMemoryInProportionToTheInput) {
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        const std::size_t before = settings_files_test::bytes_allocated();
+        const std::size_t before = bytes_allocated();
         const std::optional<Value> decoded = settings_files::try_decode_tagged_bytes(shape.bytes);
-        const std::size_t used = settings_files_test::bytes_allocated() - before;
+        const std::size_t used = bytes_allocated() - before;
         EXPECT_LE(used, 16 * shape.bytes.size() + (1u << 20));
         ASSERT_EQ(decoded.has_value(), shape.decodes);
         if (shape.decodes) {

@@ -41,6 +41,18 @@ Chain failure_chain(const std::exception_ptr& failure);
 // What the action throws, or null.
 std::exception_ptr failure_of(const std::function<void()>& action);
 std::string failure_text(const std::exception_ptr& failure);
+// The message of the failure of kind Failure, or a text saying what happened instead.
+template <class Failure>
+std::string failure_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.what();
+    } catch (const std::exception& failure) {
+        return std::string("other failure: ") + failure.what();
+    }
+    return "no failure";
+}
 
 settings_files::Value list_of(std::initializer_list<settings_files::Value> items);
 settings_files::Value tuple_of(std::initializer_list<settings_files::Value> items);

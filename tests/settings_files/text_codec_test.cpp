@@ -49,10 +49,10 @@ TEST(TextCodecTest, Utf8IsStrictBothWays) {
                                           {"01234567\xc3", 8},
                                           {"0123\xff" "56789abcdef", 4},
                                           {"0123456789abcdef\xed\xa0\x80xyz", 16}}) {
-        const std::exception_ptr failure = settings_files_test::failure_of([&] { utf8_codec().decode(bytes); });
-        EXPECT_NE(settings_files_test::failure_text(failure).find("in position " + std::to_string(position)),
+        const std::exception_ptr failure = failure_of([&] { utf8_codec().decode(bytes); });
+        EXPECT_NE(failure_text(failure).find("in position " + std::to_string(position)),
                   std::string::npos)
-            << settings_files_test::failure_text(failure);
+            << failure_text(failure);
     }
     EXPECT_EQ(utf8_codec().decode("caf\xc3\xa9 0123456789abcdef"), "caf\u00e9 0123456789abcdef");
     EXPECT_THROW(utf8_codec().decode("\xed\xa0\x80"), common::ValueError);  // an encoded surrogate

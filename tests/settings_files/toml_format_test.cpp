@@ -192,7 +192,7 @@ TEST(TomlFormatTest, MappingTypeOptionAndUnknownOptions) {
         load(text, {{"_dict", MappingType::not_mapping("list")}});
     });
     ASSERT_TRUE(not_mapping);
-    EXPECT_EQ(settings_files_test::failure_chain(not_mapping).front(), "TypeError");
+    EXPECT_EQ(failure_chain(not_mapping).front(), "TypeError");
     EXPECT_EQ(failure_text(not_mapping), "Data was replaced with non dict type, got: list");
 
     EXPECT_THROW(load(text, {{"_dict", Value(1)}}), common::TypeError);
@@ -311,7 +311,7 @@ TEST(TomlFormatTest, WritingNestsNoDeeperThanReadingAllows) {
     }
     for (const Value& document : {nested_lists(limit + 1), nested_tables(limit + 1), table_arrays(limit + 2)}) {
         const std::exception_ptr failure = failure_of([&] { dump(document); });
-        EXPECT_EQ(settings_files_test::failure_chain(failure), std::vector<std::string>{"ValueError"});
+        EXPECT_EQ(failure_chain(failure), std::vector<std::string>{"ValueError"});
         EXPECT_NE(failure_text(failure).find("TOML nests at most " + std::to_string(limit) + " levels: "),
                   std::string::npos);
     }
@@ -340,7 +340,7 @@ TEST(TomlFormatTest, ValuesTomlCannotHoldAreRefusedWithTheirPlace) {
     for (const Refusal& c : cases) {
         const std::exception_ptr failure = failure_of([&] { dump(c.document); });
         ASSERT_TRUE(failure) << c.document.repr();
-        EXPECT_EQ(settings_files_test::failure_chain(failure).front(), c.failure_kind) << c.document.repr();
+        EXPECT_EQ(failure_chain(failure).front(), c.failure_kind) << c.document.repr();
         EXPECT_EQ(failure_text(failure), c.message);
     }
 }

@@ -29,19 +29,6 @@ std::string dump(const Map& data, const FormatOptions& options = {}) {
     return yaml().dump(data, options);
 }
 
-// The message of the failure of kind Failure, or a text saying what happened instead.
-template <class Failure>
-std::string failure_message(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    } catch (const std::exception& failure) {
-        return std::string("other failure: ") + failure.what();
-    }
-    return "no failure";
-}
-
 // The value of "v" in a one-line document.
 Value value_of(const std::string& yaml_text) {
     return load("v: " + yaml_text + "\n").as_map().find(Value("v"))[0];
@@ -392,9 +379,9 @@ TEST(YamlFormat, ReaderTakesOnlyItsLoaderAndTheWriterNoOptions) {
 // The YAML fuzz target's seeds, crafted limits among them, through the same property.
 TEST(YamlFormat, FuzzSeedsReadBackOrFailWithTheFormatsFailure) {
     int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(settings_files_test::fuzz_corpus_folder() / "yaml")) {
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz_corpus_folder() / "yaml")) {
         const std::string bytes = test_support::read_bytes(common::path_to_utf8(entry.path()));
-        EXPECT_EQ(settings_files_test::check_yaml_reader(bytes), "") << entry.path().filename();
+        EXPECT_EQ(check_yaml_reader(bytes), "") << entry.path().filename();
         ++seeds;
     }
     EXPECT_GT(seeds, 0);

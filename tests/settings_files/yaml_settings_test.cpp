@@ -70,7 +70,7 @@ TEST(YamlSettings, ALoadWithoutLoaderReadsAsPlainDataAgain) {
     const std::exception_ptr refused = failure_of([&] {
         store.load(std::nullopt, FormatOptions{{"Loader", Value("FullLoader")}});
     });
-    EXPECT_EQ(settings_files_test::failure_chain(refused).front(), "TypeError");
+    EXPECT_EQ(failure_chain(refused).front(), "TypeError");
     EXPECT_EQ(kept_loader(store), "other");
     EXPECT_TRUE(store.data.empty());
 

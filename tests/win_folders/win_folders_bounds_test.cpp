@@ -8,6 +8,7 @@
 #include "win_folders/folder_query.h"
 #include "win_folders/win_folders.h"
 
+namespace win_folders_test {
 namespace {
 
 TEST(WinFoldersBounds, AnAnswerWithoutAZeroEndsWithTheBuffer) {
@@ -19,3 +20,4 @@ TEST(WinFoldersBounds, AnAnswerWithoutAZeroEndsWithTheBuffer) {
 }
 
 }  // namespace
+}  // namespace win_folders_test

@@ -8,6 +8,7 @@
 
 #include "win_folders/folder_query.h"
 
+namespace win_folders_test {
 namespace {
 
 using win_folders::ScopedFolderQuery;
@@ -105,3 +106,4 @@ TEST(WinFoldersTest, PathEndsAtTheFirstZeroOfTheBuffer) {
 }
 
 }  // namespace
+}  // namespace win_folders_test

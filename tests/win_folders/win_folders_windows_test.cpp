@@ -13,6 +13,7 @@
 #include "win_folders/shell_csidl_values.h"
 
 // The shell's own answers, under Wine on the test machines.
+namespace win_folders_test {
 namespace {
 
 TEST(WinFoldersWindowsTest, ShellAnswersTheUsersAndSystemsFolders) {
@@ -75,3 +76,4 @@ TEST(WinFoldersWindowsTest, UnknownIdentifierFailsWithANegativeResult) {
 }
 
 }  // namespace
+}  // namespace win_folders_test
