@@ -11,6 +11,7 @@
 #include "speech_output/output_classes.h"
 #include "speech_output/outputs/backend_set.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::Auto;
@@ -205,3 +206,4 @@ TEST(BackendSetTest, EachSystemHasItsOwnSetAndOtherNamesNone) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -22,6 +22,7 @@
 #include "speech_output/outputs/window_eyes.h"
 #include "speech_output/outputs/zdsr.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ArgType;
@@ -121,7 +122,7 @@ TEST(OutputBaseTest, LibraryIsChosenByBitnessAndWhatTheClassNames) {
 
 TEST(OutputBaseTest, ArgtypesAreDeclaredAndUnexportedNamesSkipped) {
     Loading output(both_libraries);
-    speech_output_test::FakeClientLog log;
+    FakeClientLog log;
     log.attach(*output.lib());
     EXPECT_THROW(output.lib()->call("fake_speak_text", {std::string("bytes")}), common::TypeError);
     output.lib()->call("fake_speak_text", {std::u16string(u"wide")});
@@ -133,7 +134,7 @@ TEST(OutputBaseTest, ArgtypesAreDeclaredAndUnexportedNamesSkipped) {
 TEST(OutputBaseTest, TheClassesConventionIsTheLoadedLibrarys) {
     const std::vector<speech_output::ClientArg> three_arguments = {std::string("x"), std::int32_t{2}, std::int32_t{3}};
     Loading c_output(c_convention);
-    speech_output_test::FakeClientLog log;
+    FakeClientLog log;
     log.attach(*c_output.lib());
     EXPECT_EQ(c_output.lib()->call("fake_read_bytes", three_arguments), 5);
     EXPECT_EQ(log.lines(), "fake_read_bytes x 2 3\n");
@@ -189,3 +190,4 @@ TEST(OutputBaseTest, EveryBackEndsSettingsDeclareTheSpeakAndBrailleItOverrides) 
 }
 
 }  // namespace
+}  // namespace speech_output_test

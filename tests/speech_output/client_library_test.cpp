@@ -15,12 +15,12 @@
 #include "speech_output/load_library.h"
 #include "support/temporary_folder.h"
 
+namespace speech_output_test {
 namespace {
 
 namespace fs = std::filesystem;
 using speech_output::ArgType;
 using speech_output::ClientArg;
-using speech_output_test::FakeClientLog;
 
 fs::path program_folder() {
     return common::path_from_utf8(platform_support::embedded_data_path());
@@ -110,3 +110,4 @@ TEST_F(ClientLibraryTest, ExportsAreFoundByTheirExactNames) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::to_code_page_932;
@@ -35,3 +36,4 @@ TEST(CodePage932Test, ExactCodesOnlyAndOneQuestionMarkForEachCharacterWithout) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

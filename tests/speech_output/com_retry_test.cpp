@@ -11,6 +11,7 @@
 #include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 
+namespace speech_output_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,3 +102,4 @@ TEST_F(ComRetryTest, NoVariableOrNoFolderRemovesNothingAndStillRetries) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -7,6 +7,7 @@
 #include "speech_output/outputs/auto.h"
 #include "speech_output/recording_client_library.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ArgType;
@@ -14,8 +15,6 @@ using speech_output::outputs::Auto;
 using speech_output::outputs::Dolphin;
 using speech_output::outputs::Options;
 using speech_output::outputs::output_class;
-using speech_output_test::RecordingClientLibrary;
-using speech_output_test::ScopedRecordingLibrary;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -129,3 +128,4 @@ TEST_F(DolphinTest, ThroughTheAutomaticOutputTheRunningTestIsAskedTwicePerText) 
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -7,16 +7,15 @@
 
 #include "speech_output/espeak_capture.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::ESpeak;
-using speech_output_test::espeak_samples;
-using speech_output_test::RecordingESpeakCore;
 using testing::ElementsAre;
 
 class ESpeakLinuxTest : public testing::Test {
 protected:
-    void SetUp() override { speech_output_test::capture_espeak(); }
+    void SetUp() override { capture_espeak(); }
 
     // Samples that speaking `text` produced.
     static std::size_t samples_of(ESpeak& espeak, std::string_view text, bool interrupt = false) {
@@ -58,3 +57,4 @@ TEST_F(ESpeakLinuxTest, EveryInstanceSharesTheOneEngineOfTheProcess) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -39,12 +39,12 @@ FAKE_EXPORT std::int32_t FAKE_STDCALL fake_subtract(std::int32_t left, std::int3
 }
 
 FAKE_EXPORT std::int32_t FAKE_STDCALL fake_speak_text(const char16_t* text) {
-    record("fake_speak_text " + fake_client_text::utf8_from(text));
+    record("fake_speak_text " + speech_output_test::fake_client_text::utf8_from(text));
     return 0;
 }
 
 FAKE_EXPORT std::int32_t FAKE_STDCALL fake_command(const char16_t* text, std::int32_t length, std::int32_t flag) {
-    record("fake_command " + fake_client_text::utf8_from(text) + " " + std::to_string(length) + " " + std::to_string(flag));
+    record("fake_command " + speech_output_test::fake_client_text::utf8_from(text) + " " + std::to_string(length) + " " + std::to_string(flag));
     return length;
 }
 

@@ -5,7 +5,7 @@
 
 // For the fake client libraries: what an export received, written as text for their logs. They
 // are built on their own, without the program's libraries, so this stands alone.
-namespace fake_client_text {
+namespace speech_output_test::fake_client_text {
 
 // UTF-16 as UTF-8; a lone surrogate is written as the three bytes of its own value.
 inline std::string utf8_from(const char16_t* text) {
@@ -51,4 +51,4 @@ inline std::string escaped_bytes(const char* bytes) {
     return out;
 }
 
-}  // namespace fake_client_text
+}  // namespace speech_output_test::fake_client_text

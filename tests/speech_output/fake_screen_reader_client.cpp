@@ -30,11 +30,11 @@ State& state() {
 }
 
 std::string wide(const char16_t* text) {
-    return text == nullptr ? "null" : "u\"" + fake_client_text::utf8_from(text) + "\"";
+    return text == nullptr ? "null" : "u\"" + speech_output_test::fake_client_text::utf8_from(text) + "\"";
 }
 
 std::string bytes(const char* text) {
-    return text == nullptr ? "null" : "b\"" + fake_client_text::escaped_bytes(text) + "\"";
+    return text == nullptr ? "null" : "b\"" + speech_output_test::fake_client_text::escaped_bytes(text) + "\"";
 }
 
 std::string number(std::int32_t value) {

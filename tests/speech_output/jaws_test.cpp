@@ -6,17 +6,17 @@
 #include "common/platform_info.h"
 #include "speech_output/screen_reader_object_test.h"
 
+namespace speech_output_test {
 namespace {
 
 using native_libs::ComValue;
 using speech_output::ScopedWindowFunctions;
 using speech_output::outputs::Jaws;
 using speech_output::outputs::Options;
-using speech_output::outputs::OutputError;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class JawsTest : public speech_output_test::ScreenReaderObjectTest<Jaws> {
+class JawsTest : public ScreenReaderObjectTest<Jaws> {
 protected:
     std::unique_ptr<Jaws> start() { return start_as("jfwapi"); }
 };
@@ -35,14 +35,7 @@ TEST_F(JawsTest, SecondProgIdIsTriedAndTheBaseRan) {
 }
 
 TEST_F(JawsTest, ActivationFailuresBecomeAnOutputErrorWithoutAMessage) {
-    try {
-        Jaws jaws;  // neither ProgID registered: com_error
-        FAIL() << "no failure";
-    } catch (const OutputError& error) {
-        EXPECT_STREQ(error.what(), "");
-    }
-    kit.fail("FreedomSci.JawsApi", native_libs::ComTypeError("no type information"));
-    EXPECT_THROW(Jaws(), OutputError);
+    expect_activation_failures_become_a_bare_output_error("FreedomSci.JawsApi");
 }
 
 TEST_F(JawsTest, DamagedCacheIsRecoveredByTheRetry) {
@@ -101,7 +94,7 @@ TEST_F(JawsTest, RunningWhenTheProbeEqualsTrueOrTheMainWindowExists) {
         {ComValue{}, true, true, true},
     };
     for (const auto& test_case : cases) {
-        SCOPED_TRACE(speech_output_test::show(test_case.answer) + (test_case.window ? " with window" : ""));
+        SCOPED_TRACE(show(test_case.answer) + (test_case.window ? " with window" : ""));
         reader->answers["SayString"] = test_case.answer;
         windows.windows.clear();
         if (test_case.window) {
@@ -145,3 +138,4 @@ TEST_F(JawsTest, NotRunningWithoutWindowFunctionsEvenWhenTheObjectAnswers) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

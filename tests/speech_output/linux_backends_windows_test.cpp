@@ -7,6 +7,7 @@
 #include "speech_output/outputs/speech_dispatcher.h"
 #include "support/captured_stream.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::Auto;
@@ -42,3 +43,4 @@ TEST(LinuxBackendsWindowsTest, AutoKeepsTheInactiveBackEndsAndDropsTheSentence) 
 }
 
 }  // namespace
+}  // namespace speech_output_test

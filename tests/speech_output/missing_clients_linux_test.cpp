@@ -11,6 +11,7 @@
 
 #include "speech_output/speechd_capture.h"
 
+namespace speech_output_test {
 namespace {
 
 using testing::_;
@@ -29,7 +30,7 @@ std::string library_path(const char* library, const char* symbol) {
 
 // Standard output of `command` under sh, split into lines; nullopt when it failed.
 std::optional<std::vector<std::string>> output_of(const std::string& command) {
-    const std::optional<std::string> output = speech_output_test::command_output(command);
+    const std::optional<std::string> output = command_output(command);
     if (!output) {
         return std::nullopt;
     }
@@ -100,3 +101,4 @@ TEST(MissingClientsLinuxTest, ESpeakWithoutVoiceDataPrintsItsNoticeAndNothingWai
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -6,13 +6,12 @@
 #include "common/platform_info.h"
 #include "speech_output/recording_client_library.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ArgType;
 using speech_output::outputs::NVDA;
 using speech_output::outputs::Options;
-using speech_output_test::RecordingClientLibrary;
-using speech_output_test::ScopedRecordingLibrary;
 using testing::ElementsAre;
 
 class NVDATest : public testing::Test {
@@ -87,3 +86,4 @@ TEST_F(NVDATest, LibraryFailuresReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -12,6 +12,7 @@
 #include "speech_output/outputs/voiceover.h"
 #include "support/temporary_folder.h"
 
+namespace speech_output_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,3 +152,4 @@ TEST_F(OsascriptBridgeTest, WithoutAnExecutableCommandTheBackEndCannotBeBuilt) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -6,13 +6,12 @@
 #include "common/platform_info.h"
 #include "speech_output/recording_client_library.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ArgType;
 using speech_output::outputs::Options;
 using speech_output::outputs::PCTalker;
-using speech_output_test::RecordingClientLibrary;
-using speech_output_test::ScopedRecordingLibrary;
 using testing::ElementsAre;
 
 class PCTalkerTest : public testing::Test {
@@ -76,3 +75,4 @@ TEST_F(PCTalkerTest, LibraryFailuresReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -11,13 +11,13 @@
 #include "speech_output/outputs/auto.h"
 #include "speech_output/recording_voice.h"
 
+namespace speech_output_test {
 namespace {
 
 using native_libs_test::FakeComKit;
 using speech_output::outputs::Options;
 using speech_output::outputs::OutputError;
 using speech_output::outputs::SAPI5;
-using speech_output_test::RecordingVoice;
 using testing::ElementsAre;
 
 class SAPI5Test : public testing::Test {
@@ -183,3 +183,4 @@ TEST_F(SAPI5Test, AutoOnWindowsWithoutAVoiceDropsTheSentence) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -17,6 +17,7 @@
 #include "support/temporary_folder.h"
 
 // The automatic output on Windows with real COM activation, under Wine on the test machines.
+namespace speech_output_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,3 +94,4 @@ TEST(ComRetryWindowsTest, CacheFolderInUseStopsTheRetry) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

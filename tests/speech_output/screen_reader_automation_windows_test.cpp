@@ -11,13 +11,13 @@
 
 // The JAWS and Window-Eyes back ends with real COM activation of a fake automation server, and
 // the real FindWindowW, under Wine on the test machines.
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::Jaws;
 using speech_output::outputs::Options;
 using speech_output::outputs::OutputError;
 using speech_output::outputs::WindowEyes;
-using speech_output_test::ScopedTopLevelWindow;
 using test_support::ScopedFakeServerRegistration;
 
 ScopedFakeServerRegistration register_screen_reader(const wchar_t* prog_id) {
@@ -116,3 +116,4 @@ TEST(WindowFunctionsWindowsTest, FindsAHiddenTopLevelWindowByExactClassAndTitle)
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -20,6 +20,7 @@
 // lays out beside this program under the screen readers' own file names: on Linux as shared
 // objects, under Wine as real DLLs loaded by the Windows loader. Each log line starts with the
 // file that received the call, so a line also proves which library the bitness chose.
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::Auto;
@@ -31,7 +32,6 @@ using speech_output::outputs::output_class;
 using speech_output::outputs::PCTalker;
 using speech_output::outputs::SystemAccess;
 using speech_output::outputs::ZDSR;
-using speech_output_test::FakeClientLog;
 using testing::ElementsAre;
 
 constexpr Options interrupting{.interrupt = true};
@@ -213,3 +213,4 @@ TEST_F(ThirtyTwoBitTest, AutoAsksSystemAccessFirstThenTheLoadOrder) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -21,14 +21,13 @@
 #include "speech_output/speechd_capture.h"
 #include "support/captured_stream.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::Auto;
 using speech_output::outputs::CallbackType;
 using speech_output::outputs::SpeechDispatcher;
 using speech_output::outputs::SSIPCommunicationError;
-using speech_output_test::RecordingSpeechd;
-using speech_output_test::SpeechdCapture;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
@@ -191,33 +190,33 @@ TEST(SpeechDispatcherLinuxTest, WithoutADaemonTheReasonIsPrintedAndTheBackEndIsI
 }
 
 TEST(SpeechDispatcherLinuxTest, AutoSpeaksThroughTheDaemonAndThroughESpeakOnceItIsGone) {
-    speech_output_test::capture_espeak();
+    capture_espeak();
     SpeechdCapture daemon;
     {
         Auto automatic(speech_output::outputs::backend_set("Linux"));
         ASSERT_THAT(names(automatic), ElementsAre("Linux Speech Dispatcher", "Linux ESpeak"));
-        const std::size_t samples = speech_output_test::espeak_samples();
+        const std::size_t samples = espeak_samples();
         automatic.output("Battery fully charged!");
         EXPECT_THAT(daemon.wait_for(1), ElementsAre("Battery fully charged!"));
-        EXPECT_EQ(speech_output_test::espeak_samples(), samples);
+        EXPECT_EQ(espeak_samples(), samples);
         EXPECT_EQ(automatic.is_system_output(), false);
 
         daemon.stop();
         // The old connection was lost and no new one can be made: a failure, not a program
         // ended by SIGPIPE, and the next sentence goes to eSpeak.
         EXPECT_THROW(automatic.output("Battery half charged."), SSIPCommunicationError);
-        const std::size_t before = speech_output_test::espeak_samples();
+        const std::size_t before = espeak_samples();
         EXPECT_NO_THROW(automatic.output("Battery half charged."));
-        EXPECT_GT(speech_output_test::espeak_samples(), before);
+        EXPECT_GT(espeak_samples(), before);
     }
     test_support::CapturedStream captured_stdout(test_support::StandardStream::output);
     Auto automatic(speech_output::outputs::backend_set("Linux"));
     captured_stdout.text();
     ASSERT_EQ(automatic.outputs().size(), 2u);
     EXPECT_FALSE(automatic.outputs()[0]->is_active());
-    const std::size_t samples = speech_output_test::espeak_samples();
+    const std::size_t samples = espeak_samples();
     automatic.output("Battery a quarter charged.");
-    EXPECT_GT(speech_output_test::espeak_samples(), samples);
+    EXPECT_GT(espeak_samples(), samples);
     EXPECT_THAT(daemon.spoken(), ElementsAre("Battery fully charged!"));
 }
 
@@ -239,17 +238,17 @@ TEST(SpeechDispatcherLinuxTest, OnlyTheUsersOwnServiceIsStartedNeverOneAtAGivenA
     const std::string probe = "env -u SPEECHD_ADDRESS SPEECHD_CMD='" + script + "' XDG_RUNTIME_DIR='" + runtime + "' ";
 
     const auto at_address =
-        speech_output_test::command_output(probe + "SPEECHD_ADDRESS=unix_socket:" + folder + "/none.sock " LINUX_BACKENDS_PROBE);
+        command_output(probe + "SPEECHD_ADDRESS=unix_socket:" + folder + "/none.sock " LINUX_BACKENDS_PROBE);
     // Were one started all the same, it would run in the address's folder.
-    speech_output_test::command_output("'" SPEECHD_CAPTURE_SCRIPT "' stop '" + folder + "'");
+    command_output("'" SPEECHD_CAPTURE_SCRIPT "' stop '" + folder + "'");
     ASSERT_TRUE(at_address.has_value());
     EXPECT_THAT(*at_address, HasSubstr("speech_dispatcher active=0\n"));
     EXPECT_FALSE(std::filesystem::exists(spawned));
 
-    const auto own = speech_output_test::command_output(probe + LINUX_BACKENDS_PROBE " 'Battery fully charged!'");
+    const auto own = command_output(probe + LINUX_BACKENDS_PROBE " 'Battery fully charged!'");
     const std::string daemon = runtime + "/speech-dispatcher";
     const bool spoken = eventually([&] { return !lines_of(daemon + "/spoken.txt").empty(); });
-    speech_output_test::command_output("'" SPEECHD_CAPTURE_SCRIPT "' stop '" + daemon + "'");
+    command_output("'" SPEECHD_CAPTURE_SCRIPT "' stop '" + daemon + "'");
     ASSERT_TRUE(own.has_value());
     EXPECT_THAT(*own, HasSubstr("speech_dispatcher active=1\n"));
     // Started once: the second client of the probe found it running.
@@ -264,7 +263,7 @@ TEST(SpeechDispatcherLinuxTest, OnlyTheUsersOwnServiceIsStartedNeverOneAtAGivenA
 // memory is overwritten, so a registry of callbacks that died with them cannot seem to work.
 TEST(SpeechDispatcherLinuxTest, EventsThatComeInDuringExitFindTheirHandler) {
     SpeechdCapture daemon;
-    const auto output = speech_output_test::command_output(
+    const auto output = command_output(
         "GLIBC_TUNABLES=glibc.malloc.tcache_count=0:glibc.malloc.perturb=165 " SPEECH_DISPATCHER_EXIT_PROBE);
     ASSERT_TRUE(output.has_value()) << "the probe failed";
     EXPECT_EQ(*output, "speaking ended during exit\n");
@@ -272,3 +271,4 @@ TEST(SpeechDispatcherLinuxTest, EventsThatComeInDuringExitFindTheirHandler) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -9,6 +9,7 @@
 #include "speech_output/outputs/nvda.h"
 #include "speech_output/recording_client_library.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ArgType;
@@ -17,8 +18,6 @@ using speech_output::outputs::NVDA;
 using speech_output::outputs::Options;
 using speech_output::outputs::output_class;
 using speech_output::outputs::SystemAccess;
-using speech_output_test::RecordingClientLibrary;
-using speech_output_test::ScopedRecordingLibrary;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -119,3 +118,4 @@ TEST_F(SystemAccessTest, ThroughTheAutomaticOutputItIsAskedBeforeNVDAAndTwicePer
 }
 
 }  // namespace
+}  // namespace speech_output_test

@@ -8,6 +8,7 @@
 #include "common/platform_info.h"
 #include "speech_output/outputs/auto.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::ApplicationHandle;
@@ -115,3 +116,4 @@ TEST(VoiceOverNativeTest, WhereThereIsNoScriptingBridgeTheAutomaticOutputOfMacOS
 }
 
 }  // namespace
+}  // namespace speech_output_test

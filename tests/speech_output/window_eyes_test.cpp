@@ -5,16 +5,16 @@
 
 #include "speech_output/screen_reader_object_test.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ScopedWindowFunctions;
 using speech_output::outputs::Options;
-using speech_output::outputs::OutputError;
 using speech_output::outputs::WindowEyes;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class WindowEyesTest : public speech_output_test::ScreenReaderObjectTest<WindowEyes> {
+class WindowEyesTest : public ScreenReaderObjectTest<WindowEyes> {
 protected:
     std::unique_ptr<WindowEyes> start() { return start_as("gwspeak.speak"); }
 };
@@ -30,14 +30,7 @@ TEST_F(WindowEyesTest, StartsTheSpeechObject) {
 }
 
 TEST_F(WindowEyesTest, ActivationFailuresBecomeAnOutputErrorWithoutAMessage) {
-    try {
-        WindowEyes window_eyes;  // not registered: com_error
-        FAIL() << "no failure";
-    } catch (const OutputError& error) {
-        EXPECT_STREQ(error.what(), "");
-    }
-    kit.fail("gwspeak.speak", native_libs::ComTypeError("no type information"));
-    EXPECT_THROW(WindowEyes(), OutputError);
+    expect_activation_failures_become_a_bare_output_error("gwspeak.speak");
 }
 
 TEST_F(WindowEyesTest, DamagedCacheIsRecoveredByTheRetry) {
@@ -94,3 +87,4 @@ TEST_F(WindowEyesTest, RunningWhileTheExternalControlWindowExists) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

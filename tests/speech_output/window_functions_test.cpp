@@ -4,13 +4,14 @@
 
 #include "speech_output/recording_window_functions.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::ScopedWindowFunctions;
 using speech_output::window_functions;
 
 TEST(WindowFunctionsTest, ScopesNestAndGiveTheSystemsOwnBack) {
-    speech_output_test::RecordingWindowFunctions outer_functions;
+    RecordingWindowFunctions outer_functions;
     {
         const ScopedWindowFunctions outer(&outer_functions);
         {
@@ -23,3 +24,4 @@ TEST(WindowFunctionsTest, ScopesNestAndGiveTheSystemsOwnBack) {
 }
 
 }  // namespace
+}  // namespace speech_output_test

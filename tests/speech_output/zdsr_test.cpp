@@ -6,12 +6,11 @@
 #include "common/platform_info.h"
 #include "speech_output/recording_client_library.h"
 
+namespace speech_output_test {
 namespace {
 
 using speech_output::outputs::Options;
 using speech_output::outputs::ZDSR;
-using speech_output_test::RecordingClientLibrary;
-using speech_output_test::ScopedRecordingLibrary;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -110,3 +109,4 @@ TEST_F(ZDSRTest, FailuresOfSpeakAndSilenceReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace speech_output_test
