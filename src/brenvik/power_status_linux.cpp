@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/descriptor_posix.h"
 #include "common/format.h"
 
 namespace brenvik {
@@ -33,23 +34,7 @@ struct BatteryAttributes {
     std::optional<long long> charge_full;
 };
 
-// An open file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int value) : value_(value) {}
-    ~Descriptor() {
-        if (value_ >= 0) {
-            ::close(value_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return value_; }
-
-private:
-    int value_;
-};
+using common::Descriptor;
 
 // One supply's folder, opened once so that each of its attributes is opened by its name alone.
 Descriptor open_supply(const Descriptor& supplies, const char* name) {

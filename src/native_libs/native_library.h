@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "common/format.h"
+
 // The system's side of a native library: the one place that opens shared libraries, finds their
 // exports and calls them (defined per platform).
 namespace native_libs::native_library {
@@ -28,5 +30,16 @@ void close(void* library);
 std::int32_t call(void* address, CallingConvention convention, std::span<const RawArgument> arguments);
 
 inline constexpr std::size_t max_arguments = 3;
+
+// Points `function` at the export `name` of `library`, opened from `library_file`. A library
+// without that export is an Error "LIBRARY has no export NAME".
+template <typename Error, typename Function>
+void resolve_export(void* library, const char* library_file, const char* name, Function& function) {
+    void* address = find_export(library, name);
+    if (address == nullptr) {
+        throw Error(common::format_printf("%s has no export %s", library_file, name));
+    }
+    function = reinterpret_cast<Function>(address);
+}
 
 }  // namespace native_libs::native_library

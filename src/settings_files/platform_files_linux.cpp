@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/descriptor_posix.h"
 #include "common/error.h"
 #include "common/executable_path.h"
 #include "common/format.h"
@@ -97,6 +98,20 @@ void sync_folder(const std::string& folder) {
     }
 }
 
+// Writes every byte, going on after a write that an interrupt cut short.
+void write_all(int descriptor, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 class LinuxPendingFile final : public PendingFile {
 public:
     explicit LinuxPendingFile(const std::string& target)
@@ -132,18 +147,7 @@ public:
     LinuxPendingFile(const LinuxPendingFile&) = delete;
     LinuxPendingFile& operator=(const LinuxPendingFile&) = delete;
 
-    void write(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw_os_error(errno, shown_path_);
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
+    void write(std::string_view bytes) override { write_all(descriptor_, bytes, shown_path_); }
 
     void commit() override {
         if (fsync(descriptor_) != 0) {
@@ -227,42 +231,7 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
 
 namespace {
 
-// Closes a descriptor at the end of a scope, for the paths that fail before close() is asked.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const noexcept { return descriptor_; }
-    // Closes now, answering close()'s errno or 0.
-    int close() {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return ::close(descriptor) == 0 ? 0 : errno;
-    }
-
-private:
-    int descriptor_;
-};
-
-void write_all(int descriptor, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw_os_error(errno, path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
+using common::Descriptor;
 
 class LinuxOutputFile final : public OutputFile {
 public:

@@ -36,6 +36,18 @@ std::string system_message(DWORD code) {
     throw common::OSError(message);
 }
 
+// Writes every byte, a MiB at a time.
+void write_all(HANDLE handle, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+            throw_windows_error(GetLastError(), path);
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
 std::size_t last_separator(const std::string& path) {
     return path.find_last_of("\\/");
 }
@@ -110,16 +122,7 @@ public:
     WindowsPendingFile(const WindowsPendingFile&) = delete;
     WindowsPendingFile& operator=(const WindowsPendingFile&) = delete;
 
-    void write(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const DWORD chunk = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
-            DWORD written = 0;
-            if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) {
-                throw_windows_error(GetLastError(), target_);
-            }
-            bytes.remove_prefix(written);
-        }
-    }
+    void write(std::string_view bytes) override { write_all(handle_, bytes, target_); }
 
     void commit() override {
         if (!FlushFileBuffers(handle_)) {
@@ -188,16 +191,7 @@ public:
     WindowsOutputFile(const WindowsOutputFile&) = delete;
     WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
 
-    void write(std::string_view bytes) override {
-        while (!bytes.empty()) {
-            const DWORD chunk = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
-            DWORD written = 0;
-            if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) {
-                throw_windows_error(GetLastError(), path_);
-            }
-            bytes.remove_prefix(written);
-        }
-    }
+    void write(std::string_view bytes) override { write_all(handle_, bytes, path_); }
 
     void close() override {
         const HANDLE handle = handle_;

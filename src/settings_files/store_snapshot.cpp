@@ -30,6 +30,26 @@ Value tagged_tuple(std::string_view tag, std::vector<Value> items) {
     return Value(Tuple{std::move(items)});
 }
 
+// A list or a mapping rebuilt with each item (each key and each value) converted; any other
+// value as it is.
+Value with_items_converted(const Value& value, Value (*convert)(const Value&)) {
+    if (value.is(Kind::list)) {
+        List list;
+        for (const Value& item : value.as_list().items) {
+            list.items.push_back(convert(item));
+        }
+        return Value(std::move(list));
+    }
+    if (value.is(Kind::map)) {
+        Map map;
+        for (const MapEntry& entry : value.as_map()) {
+            map.set(convert(entry.key), convert(entry.value));
+        }
+        return Value(std::move(map));
+    }
+    return value;
+}
+
 // A value in the snapshot's terms: no dates, and every fixed-length sequence tagged.
 Value snapshot_value(const Value& value) {
     switch (value.kind()) {
@@ -51,22 +71,8 @@ Value snapshot_value(const Value& value) {
             }
             return tagged_tuple(tuple_tag, std::move(items));
         }
-        case Kind::list: {
-            List list;
-            for (const Value& item : value.as_list().items) {
-                list.items.push_back(snapshot_value(item));
-            }
-            return Value(std::move(list));
-        }
-        case Kind::map: {
-            Map map;
-            for (const MapEntry& entry : value.as_map()) {
-                map.set(snapshot_value(entry.key), snapshot_value(entry.value));
-            }
-            return Value(std::move(map));
-        }
         default:
-            return value;
+            return with_items_converted(value, snapshot_value);
     }
 }
 
@@ -112,22 +118,8 @@ Value option_value(const Value& stored) {
     switch (stored.kind()) {
         case Kind::tuple:
             return tagged_tuple_value(stored.as_tuple().items);
-        case Kind::list: {
-            List list;
-            for (const Value& item : stored.as_list().items) {
-                list.items.push_back(option_value(item));
-            }
-            return Value(std::move(list));
-        }
-        case Kind::map: {
-            Map map;
-            for (const MapEntry& entry : stored.as_map()) {
-                map.set(option_value(entry.key), option_value(entry.value));
-            }
-            return Value(std::move(map));
-        }
         default:
-            return stored;
+            return with_items_converted(stored, option_value);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "common/utf8_decoder.h"
 #include "settings_files/tagged_form.h"
 #include "settings_files/test_support.h"
 
@@ -107,21 +108,7 @@ private:
         for (int i = pick(6); i > 0; --i) code_points += characters[pick(21)];
         std::string utf8;
         for (char32_t c : code_points) {
-            if (c < 0x80) {
-                utf8 += static_cast<char>(c);
-            } else if (c < 0x800) {
-                utf8 += static_cast<char>(0xC0 | (c >> 6));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                utf8 += static_cast<char>(0xE0 | (c >> 12));
-                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                utf8 += static_cast<char>(0xF0 | (c >> 18));
-                utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            common::append_utf8(utf8, c);
         }
         return utf8 + "#" + std::to_string(counter_++);
     }

@@ -58,11 +58,7 @@ private:
 
 template <typename Function>
 void resolve(void* library, const char* name, Function& function) {
-    void* address = native_libs::native_library::find_export(library, name);
-    if (address == nullptr) {
-        throw ESpeakLibraryError(common::format_printf("%s has no export %s", library_file, name));
-    }
-    function = reinterpret_cast<Function>(address);
+    native_libs::native_library::resolve_export<ESpeakLibraryError>(library, library_file, name, function);
 }
 
 std::shared_ptr<ESpeakCore> start_engine(SampleSink sink) {

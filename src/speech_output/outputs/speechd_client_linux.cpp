@@ -223,11 +223,7 @@ private:
 
 template <typename Function>
 void resolve(void* library, const char* name, Function& function) {
-    void* address = native_libs::native_library::find_export(library, name);
-    if (address == nullptr) {
-        throw SpeechdLibraryError(common::format_printf("%s has no export %s", library_file, name));
-    }
-    function = reinterpret_cast<Function>(address);
+    native_libs::native_library::resolve_export<SpeechdLibraryError>(library, library_file, name, function);
 }
 
 std::shared_ptr<const SpeechdLibrary> open_library() {
