@@ -38,19 +38,11 @@ TEST_F(JawsTest, ActivationFailuresBecomeAnOutputErrorWithoutAMessage) {
     expect_activation_failures_become_a_bare_output_error("FreedomSci.JawsApi");
 }
 
-TEST_F(JawsTest, DamagedCacheIsRecoveredByTheRetry) {
-    kit.fail("FreedomSci.JawsApi", common::AttributeError("damaged wrapper"));
-    kit.answer("jfwapi", reader);
-    const Jaws jaws;
-    EXPECT_EQ(jaws.object(), reader);
-    EXPECT_THAT(kit.calls, ElementsAre("is_readonly", "EnsureDispatch FreedomSci.JawsApi", "forget_generated_wrappers",
-                                       "is_readonly", "EnsureDispatch FreedomSci.JawsApi", "EnsureDispatch jfwapi"));
-}
-
-TEST_F(JawsTest, DamagedCacheSurvivingTheRetryReachesTheCaller) {
-    kit.fail("FreedomSci.JawsApi", common::AttributeError("damaged wrapper"));
-    kit.fail("FreedomSci.JawsApi", common::AttributeError("still damaged"));
-    EXPECT_THROW(Jaws(), common::AttributeError);
+TEST_F(JawsTest, ADamagedCacheIsRetriedOnceAndThenReachesTheCaller) {
+    expect_a_damaged_cache_is_retried_once(
+        "FreedomSci.JawsApi", "jfwapi",
+        {"is_readonly", "EnsureDispatch FreedomSci.JawsApi", "forget_generated_wrappers", "is_readonly",
+         "EnsureDispatch FreedomSci.JawsApi", "EnsureDispatch jfwapi"});
 }
 
 TEST_F(JawsTest, SpeakPutsSixBlanksBeforeTheTextAndPassesInterrupt) {

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
 #include "native_libs/com_errors.h"
 #include "native_libs/fake_com_kit.h"
 #include "speech_output/recording_automation_object.h"
@@ -44,6 +46,24 @@ protected:
         }
         kit.fail(prog_id, native_libs::ComTypeError("no type information"));
         EXPECT_THROW(Backend(), speech_output::outputs::OutputError);
+    }
+
+    // A damaged wrapper cache met at `prog_id` is cleared and the start tried once more, which
+    // makes `calls` and reaches the reader registered at `answering`; a cache still damaged at
+    // the second try reaches the caller.
+    void expect_a_damaged_cache_is_retried_once(const std::string& prog_id, const std::string& answering,
+                                                const std::vector<std::string>& calls) {
+        kit.fail(prog_id, common::AttributeError("damaged wrapper"));
+        kit.answer(answering, reader);
+        {
+            const Backend backend;
+            EXPECT_EQ(backend.object(), reader);
+        }
+        EXPECT_EQ(kit.calls, calls);
+
+        kit.fail(prog_id, common::AttributeError("damaged wrapper"));
+        kit.fail(prog_id, common::AttributeError("still damaged"));
+        EXPECT_THROW(Backend(), common::AttributeError);
     }
 };
 

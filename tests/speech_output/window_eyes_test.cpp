@@ -33,17 +33,10 @@ TEST_F(WindowEyesTest, ActivationFailuresBecomeAnOutputErrorWithoutAMessage) {
     expect_activation_failures_become_a_bare_output_error("gwspeak.speak");
 }
 
-TEST_F(WindowEyesTest, DamagedCacheIsRecoveredByTheRetry) {
-    kit.fail("gwspeak.speak", common::AttributeError("damaged wrapper"));
-    kit.answer("gwspeak.speak", reader);
-    const WindowEyes window_eyes;
-    EXPECT_EQ(window_eyes.object(), reader);
-    EXPECT_THAT(kit.calls, ElementsAre("is_readonly", "EnsureDispatch gwspeak.speak", "forget_generated_wrappers",
-                                       "is_readonly", "EnsureDispatch gwspeak.speak"));
-
-    kit.fail("gwspeak.speak", common::AttributeError("damaged wrapper"));
-    kit.fail("gwspeak.speak", common::AttributeError("still damaged"));
-    EXPECT_THROW(WindowEyes(), common::AttributeError);
+TEST_F(WindowEyesTest, ADamagedCacheIsRetriedOnceAndThenReachesTheCaller) {
+    expect_a_damaged_cache_is_retried_once("gwspeak.speak", "gwspeak.speak",
+                                           {"is_readonly", "EnsureDispatch gwspeak.speak", "forget_generated_wrappers",
+                                            "is_readonly", "EnsureDispatch gwspeak.speak"});
 }
 
 TEST_F(WindowEyesTest, InterruptSilencesBeforeTheText) {
