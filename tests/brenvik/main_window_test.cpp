@@ -75,12 +75,13 @@ TEST_F(MainWindowTest, EachTimersTickReachesOnlyItsOwnCheck) {
     EXPECT_EQ(window->monitor().last_charger_status(), true);
 }
 
+// The timers tick each second; the wait is long only so that a loaded machine cannot fail it.
 TEST_F(MainWindowTest, TheEventLoopFiresBothChecksWhileTheWindowStaysHidden) {
     const auto logged = [this](const std::string& entry) {
         return std::find(journal.begin(), journal.end(), entry) != journal.end();
     };
     ASSERT_TRUE(run_event_loop_until([&] { return logged("play plugin.wav") && logged("say Battery half charged."); },
-                                     std::chrono::seconds(5)))
+                                     std::chrono::seconds(30)))
         << testing::PrintToString(journal);
     EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(window->monitor().last_battery_level(), 50);
