@@ -18,13 +18,10 @@ public:
     std::optional<TomlTextPlace> run() {
         while (position_ < text_.size()) {
             const char c = text_[position_];
-            if (c == '"' || c == '\'') {
-                skip_string(c);
-                end_segment();
-            } else if (is_bare_key_character(c)) {
-                skip_bare_key();
-                end_segment();
-            } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (key_part(c)) {
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r') {
                 advance();
             } else {
                 const bool at_line_start = line_start_;
@@ -104,26 +101,34 @@ private:
         dot_pending_ = false;
         while (position_ < text_.size() && text_[position_] != ']' && text_[position_] != '\n') {
             const char c = text_[position_];
-            if (c == '"' || c == '\'') {
-                skip_string(c);
-                end_segment();
-            } else if (is_bare_key_character(c)) {
-                skip_bare_key();
-                end_segment();
-            } else {
-                if (c == '.') {
-                    dot_pending_ = segments_ > 0;
-                } else if (c != ' ' && c != '\t') {
-                    dot_pending_ = false;
-                }
-                advance();
+            if (key_part(c)) {
+                continue;
             }
+            if (c == '.') {
+                dot_pending_ = segments_ > 0;
+            } else if (c != ' ' && c != '\t') {
+                dot_pending_ = false;
+            }
+            advance();
         }
         header_depth_ = segments_ + (array ? 1 : 0);
         top_key_tables_ = 0;
         segments_ = 0;
         dot_pending_ = false;
         return header_depth_ <= limit_;
+    }
+
+    // Reads the quoted or bare key part that starts at c; false when c starts none.
+    bool key_part(char c) {
+        if (c == '"' || c == '\'') {
+            skip_string(c);
+        } else if (is_bare_key_character(c)) {
+            skip_bare_key();
+        } else {
+            return false;
+        }
+        end_segment();
+        return true;
     }
 
     // A key of n parts opens n - 1 tables above its value.

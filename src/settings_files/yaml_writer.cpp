@@ -76,7 +76,7 @@ public:
             } else {
                 out_ += key + ":";
             }
-            member(entry.value, indent, depth);
+            value_after(entry.value, indent, depth, false);
         }
     }
 
@@ -99,17 +99,20 @@ private:
         return nullptr;
     }
 
-    // A value after "key:".
-    void member(const Value& value, std::size_t indent, std::size_t depth) {
+    // A value after "key:", whose collection starts on the lines below, or after "-", whose
+    // collection starts on the dash's own line.
+    void value_after(const Value& value, std::size_t indent, std::size_t depth, bool after_dash) {
         const std::vector<Value>* items = sequence_items(value);
-        if (value.is(Kind::map) && !value.as_map().empty()) {
-            out_ += "\n";
-            mapping(value.as_map(), indent + 2, false, depth + 1);
-        } else if (items != nullptr && !items->empty()) {
-            out_ += "\n";
-            sequence(*items, indent + 2, false, depth + 1);
-        } else {
+        const bool is_mapping = value.is(Kind::map) && !value.as_map().empty();
+        if (!is_mapping && (items == nullptr || items->empty())) {
             out_ += " " + flat_text(value) + "\n";
+            return;
+        }
+        out_ += after_dash ? " " : "\n";
+        if (is_mapping) {
+            mapping(value.as_map(), indent + 2, after_dash, depth + 1);
+        } else {
+            sequence(*items, indent + 2, after_dash, depth + 1);
         }
     }
 
@@ -122,16 +125,7 @@ private:
             }
             first = false;
             out_ += "-";
-            const std::vector<Value>* nested = sequence_items(item);
-            if (item.is(Kind::map) && !item.as_map().empty()) {
-                out_ += " ";
-                mapping(item.as_map(), indent + 2, true, depth + 1);
-            } else if (nested != nullptr && !nested->empty()) {
-                out_ += " ";
-                sequence(*nested, indent + 2, true, depth + 1);
-            } else {
-                out_ += " " + flat_text(item) + "\n";
-            }
+            value_after(item, indent, depth, true);
         }
     }
 
