@@ -120,9 +120,9 @@ std::string date_text(const Date& date) {
     return common::format_printf("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 
-std::string date_time_text(const DateTime& date_time) {
-    std::string text = date_text(date_time.date) +
-                       common::format_printf(" %02d:%02d:%02d", date_time.hour, date_time.minute, date_time.second);
+std::string date_time_text(const DateTime& date_time, char separator) {
+    std::string text = date_text(date_time.date) + common::format_printf("%c%02d:%02d:%02d", separator, date_time.hour,
+                                                                         date_time.minute, date_time.second);
     if (date_time.microsecond != 0) {
         text += common::format_printf(".%06d", date_time.microsecond);
     }

@@ -42,9 +42,10 @@ std::string format_iso8601(const DateTime& date_time);
 // Exactly the form format_iso8601 writes, naming a real date and time; else nothing.
 std::optional<DateTime> parse_iso8601(std::string_view text);
 
-// Text forms: "2024-01-05" and "2024-01-05 10:00:00[.ffffff][+HH:MM]".
+// Text forms: "2024-01-05" and "2024-01-05 10:00:00[.ffffff][+HH:MM]", with another
+// separator than the blank between date and time where one is given ('T' in RFC 3339).
 std::string date_text(const Date& date);
-std::string date_time_text(const DateTime& date_time);
+std::string date_time_text(const DateTime& date_time, char separator = ' ');
 
 // Printable forms: "datetime.date(2024, 1, 5)", "datetime.datetime(2024, 1, 5, 10, 0)".
 std::string date_repr(const Date& date);

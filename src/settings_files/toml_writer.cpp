@@ -57,25 +57,15 @@ bool is_section(const Value& value) {
     return value.is(Kind::map) || is_table_array(value);
 }
 
-std::string offset_text(int minutes) {
-    if (minutes == 0) {
-        return "Z";
-    }
-    const int size = std::abs(minutes);
-    return common::format_printf("%c%02d:%02d", minutes < 0 ? '-' : '+', size / 60, size % 60);
-}
-
-// RFC 3339 with a "T": "2024-01-05T10:00:00.250000+01:00"; a naive value has no offset.
+// RFC 3339 with a "T": "2024-01-05T10:00:00.250000+01:00", UTC itself as "Z"; a naive value
+// has no offset.
 std::string rfc3339_text(const DateTime& moment) {
-    std::string text =
-        date_text(moment.date) + common::format_printf("T%02d:%02d:%02d", moment.hour, moment.minute, moment.second);
-    if (moment.microsecond != 0) {
-        text += common::format_printf(".%06d", moment.microsecond);
+    if (moment.utc_offset_minutes == 0) {
+        DateTime naive = moment;
+        naive.utc_offset_minutes.reset();
+        return date_time_text(naive, 'T') + "Z";
     }
-    if (moment.utc_offset_minutes) {
-        text += offset_text(*moment.utc_offset_minutes);
-    }
-    return text;
+    return date_time_text(moment, 'T');
 }
 
 class TomlWriter {
