@@ -26,6 +26,8 @@ TEST(CodePage932Test, ExactCodesOnlyAndOneQuestionMarkForEachCharacterWithout) {
         {"yen sign, not the backslash byte", "\u00a5", "?"},
         {"overline, not the tilde byte", "\u203e", "?"},
         {"emoji: one mark for the surrogate pair", "\U0001F50B", "?"},
+        // Its low 16 bits are the control character 0x0B, which the code page holds.
+        {"kanji outside the BMP: one mark, not its low 16 bits", "\U0002000B", "?"},
         {"mixed", "A\u00e9\u3042\U0001F50B.", "A?\x82\xa0?."},
         {"malformed UTF-8", "a\xff" "b", "a?b"},
     };
