@@ -33,8 +33,6 @@ public:
 
     bool AcceptsFocus() const override { return true; }
 
-
-
     const KeyCodeNames& wx_replacements() const noexcept { return *wx_replacements_; }
 
 private:

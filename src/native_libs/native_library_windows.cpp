@@ -17,7 +17,7 @@ std::string system_message(DWORD code) {
 }  // namespace
 
 void* open(const std::string& path, std::string& failure) {
-    // The library's own dependencies are sought beside it, not in the working folder.
+    // The library's own dependencies are sought first in its folder, in place of the program's.
     HMODULE library = LoadLibraryExW(common::to_wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr) {
         failure = system_message(GetLastError());
