@@ -66,8 +66,10 @@ TEST(JawsWindowsTest, RunningWhenTheProbeAnswersTrueOrTheMainWindowExists) {
     EXPECT_FALSE(jaws.is_active());
     jaws.object()->put("SayStringAnswer", true);  // VT_BOOL VARIANT_TRUE is
     EXPECT_TRUE(jaws.is_active());
+    jaws.object()->put("SayStringAnswer", std::int32_t{1});  // and so is VT_I4 1
+    EXPECT_TRUE(jaws.is_active());
     const std::string probe = "SayString VT_BSTR:|VT_I4:0\n";
-    EXPECT_EQ(log_of(*jaws.object()), probe + probe + probe + probe + probe);
+    EXPECT_EQ(log_of(*jaws.object()), probe + probe + probe + probe + probe + probe);
 }
 
 TEST(WindowEyesWindowsTest, SpeaksAndSilencesThroughTheRegisteredObject) {
