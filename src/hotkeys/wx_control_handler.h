@@ -16,8 +16,8 @@ namespace hotkeys {
 // "win+" (the held modifiers, always in this order) and then the key's name. Registrations
 // act at once; nothing is registered with the system, so only keys pressed while the control
 // has the focus count. Key-downs end here: they are never skipped on.
-// "win+" stands for wx's meta flag, which wxGTK never sets for the Super key, nor did wxMSW
-// for the Windows key under Wine: there a held Windows key shows only as its own key-down.
+// "win+" stands for wx's meta flag, which wx 3.2 sets in no key event, neither on wxGTK for the
+// Super key nor on wxMSW for the Windows key: a held Windows key shows only as its own key-down.
 //
 // It is wx's generic static text, which has a window of its own: the native one cannot hold
 // the focus on wxGTK, so it would never see a key.
