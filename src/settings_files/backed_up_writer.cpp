@@ -17,15 +17,15 @@ constexpr std::string_view default_pattern = "{}~";
 
 }  // namespace
 
-TextOutput::TextOutput(std::unique_ptr<OutputFile> file, TextFileFormat format)
+TextOutput::TextOutput(std::unique_ptr<PendingFile> file, TextFileFormat format)
     : file_(std::move(file)), format_(format) {}
 
 void TextOutput::write(std::string_view text) {
     file_->write(encode_file_text(text, format_));
 }
 
-void TextOutput::close() {
-    file_->close();
+void TextOutput::commit() {
+    file_->commit();
 }
 
 std::string backup_name(std::string_view pattern, std::string_view filename) {
@@ -92,13 +92,12 @@ BackedUpWriter::~BackedUpWriter() {
 
 TextOutput& BackedUpWriter::enter() {
     const std::string backup = backup_name(fmt, filename);
-    try {
-        files_->copy_with_metadata(filename, backup);
+    // First, so that what is no regular file fails before its backup is read.
+    std::unique_ptr<PendingFile> pending = files_->create_beside(filename);
+    if (files_->copy_with_metadata(filename, backup)) {
         filename_backup = backup;
-    } catch (const common::FileNotFoundError&) {
-        // Nothing to keep: a failed writing then removes the new file instead.
     }
-    file = std::make_unique<TextOutput>(files_->open_for_writing(filename), system_text_format());
+    file = std::make_unique<TextOutput>(std::move(pending), system_text_format());
     left_ = false;
     return *file;
 }
@@ -110,37 +109,30 @@ void BackedUpWriter::leave(std::exception_ptr failure) {
     left_ = true;
     if (!failure) {
         try {
-            file->close();
+            file->commit();
         } catch (...) {
-            // The last bytes may be lost: the backup is the only whole copy, so keep it.
+            // The file is as it was: the commit is all or nothing.
             failure = std::current_exception();
             roll_back();
             std::rethrow_exception(failure);
         }
+        file.reset();
         if (filename_backup) {
             files_->remove_file(*filename_backup);
         }
         return;
     }
-    try {
-        file->close();
-    } catch (...) {
-        // The writing failed already; its failure is the one that counts.
-    }
     roll_back();
 }
 
 void BackedUpWriter::roll_back() {
-    if (file) {
-        file.reset();  // closes the file when leave() did not, so it can be replaced
-    }
+    file.reset();  // drops the new content; the file itself was never written
     if (filename_backup) {
-        files_->rename_over(*filename_backup, filename);
-        return;
-    }
-    try {
-        files_->remove_file(filename);
-    } catch (const common::FileNotFoundError&) {
+        try {
+            files_->remove_file(*filename_backup);
+        } catch (const common::FileNotFoundError&) {
+            // Gone already: nothing is left to tidy.
+        }
     }
 }
 

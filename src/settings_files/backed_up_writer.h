@@ -13,17 +13,19 @@
 namespace settings_files {
 
 // The stream a backed-up writer opens: text with LF line ends in, the system's text encoding
-// and line ends out. Each write holds whole characters.
+// and line ends out, gathered in a pending file beside the target. Each write holds whole
+// characters.
 class TextOutput {
 public:
-    TextOutput(std::unique_ptr<OutputFile> file, TextFileFormat format);
+    TextOutput(std::unique_ptr<PendingFile> file, TextFileFormat format);
 
     // common::ValueError when a character has no form in the encoding.
     void write(std::string_view text);
-    void close();
+    // Puts what was written in the target's place, whole (PendingFile::commit).
+    void commit();
 
 private:
-    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<PendingFile> file_;
     TextFileFormat format_;
 };
 
@@ -34,9 +36,12 @@ private:
 std::string backup_name(std::string_view pattern, std::string_view filename);
 
 // Replaces the whole content of one file, keeping the old content at a backup name until the
-// new content is written. Calling order: construct, enter(), write to the stream, leave()
-// with the writing's outcome; leave() runs exactly when enter() succeeded. write_backed_up
-// below runs all of it and is the way to use it: a destructor cannot report a failed restore.
+// new content is written. The new content goes to a pending file that takes the file's place
+// only once it is complete and on disk, so the file at the name is at every moment the old
+// document or the new one, whatever ends the process. Calling order: construct, enter(), write
+// to the stream, leave() with the writing's outcome; leave() runs exactly when enter()
+// succeeded. write_backed_up below runs all of it and is the way to use it: a destructor
+// cannot report a failure.
 class BackedUpWriter {
 public:
     // Touches no file. An empty or missing pattern is "{}~": the file's name with "~".
@@ -48,17 +53,17 @@ public:
     BackedUpWriter(const BackedUpWriter&) = delete;
     BackedUpWriter& operator=(const BackedUpWriter&) = delete;
 
-    // Copies the file with its metadata to the backup name (no backup when the file is
-    // missing), then opens the file empty for writing. A bad pattern, or a copy failing for
-    // another reason than a missing file (the pattern naming the file itself among them),
-    // fails before the file is touched.
+    // Makes the pending file (the file must be a regular file or missing; links lead to the
+    // file they name), then copies the file with its metadata to the backup name: no backup
+    // when the file is missing. A bad pattern, or a copy failing for another reason than a
+    // missing file (the backup's folder missing, the pattern naming the file itself), fails
+    // with the file untouched.
     TextOutput& enter();
-    // `failure` is null when the writing succeeded. Closes the stream, then deletes the
-    // backup, or after a failed writing moves it back over the file (or deletes the new file
-    // when there was no backup). A failed close after a successful writing counts as a
-    // failed writing: the backup is restored and the close's failure thrown. A failure of
-    // restoring is thrown in place of the writing's; the writing's own failure is not thrown
-    // here, the caller passes it on.
+    // `failure` is null when the writing succeeded. Then the new content takes the file's
+    // place and the backup is deleted; a failure of that commit counts as a failed writing
+    // and is thrown. After a failed writing the file was never touched: the new content is
+    // dropped and the backup deleted, and a failure of that deletion is thrown in place of
+    // the writing's. The writing's own failure is not thrown here, the caller passes it on.
     void leave(std::exception_ptr failure);
 
     std::string filename;

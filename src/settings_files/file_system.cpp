@@ -49,20 +49,12 @@ void throw_not_regular_file(const std::string& path) {
     throw common::OSError("Not a regular file: " + common::repr(path));
 }
 
-void FileSystem::copy_with_metadata(const std::string& from, const std::string& to) {
-    copy_file_with_metadata(from, to);
-}
-
-std::unique_ptr<OutputFile> FileSystem::open_for_writing(const std::string& path) {
-    return open_output_file(path);
+bool FileSystem::copy_with_metadata(const std::string& from, const std::string& to) {
+    return copy_file_with_metadata(from, to);
 }
 
 void FileSystem::remove_file(const std::string& path) {
     remove_existing_file(path);
-}
-
-void FileSystem::rename_over(const std::string& from, const std::string& to) {
-    rename_file_over(from, to);
 }
 
 void replace_file_contents(FileSystem& files, const std::string& path, std::string_view bytes) {

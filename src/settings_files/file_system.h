@@ -16,16 +16,6 @@ public:
     virtual void commit() = 0;
 };
 
-// A file open for writing, from FileSystem::open_for_writing.
-class OutputFile {
-public:
-    // Closes the file when close() was not run, reporting nothing.
-    virtual ~OutputFile() = default;
-    virtual void write(std::string_view bytes) = 0;
-    // Flushes to disk and closes: a failure here means the bytes may not all have arrived.
-    virtual void close() = 0;
-};
-
 // The file operations of the settings stores. Paths are UTF-8 texts. Failures are
 // common::FileNotFoundError or common::OSError, with the system's reason and the path.
 // Tests wrap the real one to inject faults.
@@ -34,22 +24,25 @@ public:
     virtual ~FileSystem() = default;
     // Follows links; a name the system cannot examine is no regular file.
     virtual bool is_regular_file(const std::string& path) const = 0;
+    // The whole content of a regular file. Anything else fails at once, without waiting on
+    // it or reading it: "Not a regular file: ..." for a FIFO or a device, the system's own
+    // failure for a folder.
     virtual std::string read_bytes(const std::string& path) const = 0;
+    // Only a regular file or a missing name can be a target ("Not a regular file: ..." at
+    // once otherwise); links are followed to the file they name, which is replaced.
     virtual std::unique_ptr<PendingFile> create_beside(const std::string& target) = 0;
 
     // The operations of backed-up writing. Each has the real one as its default, so a fake
     // overrides only the one it breaks.
 
-    // Copies the bytes, the permission bits and the access and modification times of `from`
-    // over `to`, which is replaced. common::FileNotFoundError when `from` is missing;
-    // common::OSError, before anything is written, when both name the same file.
-    virtual void copy_with_metadata(const std::string& from, const std::string& to);
-    // Creates the file, or empties it when it exists.
-    virtual std::unique_ptr<OutputFile> open_for_writing(const std::string& path);
+    // Copies the bytes, the permission bits and the access and modification times of the
+    // regular file `from` over `to`, which is replaced whole at once, as a pending file
+    // would replace it. Answers false, copying nothing, when `from` is missing; every other
+    // failure is thrown, a missing folder of `to` among them. common::OSError, before
+    // anything is written, when both name the same file or `from` is no regular file.
+    virtual bool copy_with_metadata(const std::string& from, const std::string& to);
     // common::FileNotFoundError when nothing of that name exists.
     virtual void remove_file(const std::string& path);
-    // Renames `from` to `to`, replacing `to`.
-    virtual void rename_over(const std::string& from, const std::string& to);
 };
 
 FileSystem& real_file_system();

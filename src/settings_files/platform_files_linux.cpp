@@ -1,10 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +23,8 @@
 namespace settings_files {
 
 namespace {
+
+using common::Descriptor;
 
 [[noreturn]] void throw_os_error(int error, const std::string& path) {
     const std::string message =
@@ -112,11 +118,63 @@ void write_all(int descriptor, std::string_view bytes, const std::string& path) 
     }
 }
 
+// The temporary files of pending files are named ".<target's name>.tmp<process id>-<n>", and
+// their writer holds a lock on each for as long as it lives.
+std::string temporary_stem(const std::string& target) {
+    return folder_part(target) + "." + name_part(target) + ".tmp";
+}
+
+// The process id in the name of a temporary file of `name`, or nothing for another name.
+std::optional<pid_t> temporary_writer(const std::string& entry, const std::string& stem_name) {
+    if (entry.compare(0, stem_name.size(), stem_name) != 0) {
+        return std::nullopt;
+    }
+    const std::string rest = entry.substr(stem_name.size());
+    const std::size_t dash = rest.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1))) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
+}
+
+// A kill between naming a temporary file and renaming it leaves the file behind; the next
+// pending file of the same target removes such leftovers. Only those whose writer is gone:
+// no process of its id runs, and nobody holds its lock.
+void remove_left_temporaries(const std::string& target) {
+    const std::string folder = folder_part(target);
+    const std::string stem_name = name_part(temporary_stem(target));
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) {
+        return;  // creating the pending file reports why the folder cannot be used
+    }
+    const int folder_descriptor = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        const std::optional<pid_t> writer = temporary_writer(entry->d_name, stem_name);
+        if (!writer || *writer == getpid() || kill(*writer, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        const Descriptor left(openat(folder_descriptor, entry->d_name,
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (left.get() >= 0 && fstat(left.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            flock(left.get(), LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(folder_descriptor, entry->d_name, 0);  // best effort: the save goes on
+        }
+    }
+    closedir(listing);
+}
+
 class LinuxPendingFile final : public PendingFile {
 public:
     explicit LinuxPendingFile(const std::string& target)
         : shown_path_(target), target_(resolved_target(target)) {
         const std::optional<mode_t> old_mode = check_replaceable(target_, shown_path_);
+        remove_left_temporaries(target_);
         // A file without a name until commit: a kill while it is written leaves nothing behind.
         const std::string folder = folder_part(target_);
         descriptor_ = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -130,17 +188,19 @@ public:
                 return descriptor_ >= 0;
             });
         }
+        // Tells a later pending file that this writer still lives.
+        flock(descriptor_, LOCK_EX | LOCK_NB);
         if (old_mode) {
             fchmod(descriptor_, *old_mode);
         }
     }
 
     ~LinuxPendingFile() override {
-        if (descriptor_ >= 0) {
-            close(descriptor_);
-        }
         if (!committed_ && !temporary_.empty()) {
             unlink(temporary_.c_str());
+        }
+        if (descriptor_ >= 0) {
+            close(descriptor_);
         }
     }
 
@@ -148,6 +208,15 @@ public:
     LinuxPendingFile& operator=(const LinuxPendingFile&) = delete;
 
     void write(std::string_view bytes) override { write_all(descriptor_, bytes, shown_path_); }
+
+    // Gives the new file the permission bits and the access and modification times of a
+    // source, in place of the target's own bits.
+    void copy_metadata(const struct stat& source, const std::string& shown_path) {
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        if (fchmod(descriptor_, source.st_mode & 07777) != 0 || futimens(descriptor_, times) != 0) {
+            throw_os_error(errno, shown_path);
+        }
+    }
 
     void commit() override {
         if (fsync(descriptor_) != 0) {
@@ -160,15 +229,14 @@ public:
                 return linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
             });
         }
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        if (close(descriptor) != 0) {
-            throw_os_error(errno, shown_path_);
-        }
+        // Renamed while still open and locked, so no other writer takes it for a leftover.
         if (rename(temporary_.c_str(), target_.c_str()) != 0) {
             throw_os_error(errno, shown_path_);
         }
         committed_ = true;
+        // The bytes reached the disk at the fsync above: closing can lose nothing now.
+        close(descriptor_);
+        descriptor_ = -1;
         sync_folder(folder_part(target_));
     }
 
@@ -176,8 +244,7 @@ private:
     // Gives the temporary file the first free name beside the target; `make` answers whether
     // it made the file under the name, and leaves errno set when not.
     void name_temporary(const std::function<bool(const std::string&)>& make) {
-        const std::string stem =
-            folder_part(target_) + "." + name_part(target_) + ".tmp" + std::to_string(getpid()) + "-";
+        const std::string stem = temporary_stem(target_) + std::to_string(getpid()) + "-";
         for (int attempt = 0;; ++attempt) {
             const std::string name = stem + std::to_string(attempt);
             if (make(name)) {
@@ -200,14 +267,26 @@ private:
 }  // namespace
 
 std::string read_whole_file(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    // Not blocking: opening a FIFO would wait for a writer.
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
         throw_os_error(errno, path);
+    }
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) {
+        throw_os_error(errno, path);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw_os_error(EISDIR, path);
+    }
+    // A device such as /dev/zero would be read without end.
+    if (!S_ISREG(status.st_mode)) {
+        throw_not_regular_file(path);
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+        const ssize_t count = read(file.get(), buffer, sizeof buffer);
         if (count == 0) {
             break;
         }
@@ -215,13 +294,10 @@ std::string read_whole_file(const std::string& path) {
             if (errno == EINTR) {
                 continue;
             }
-            const int error = errno;
-            close(descriptor);
-            throw_os_error(error, path);
+            throw_os_error(errno, path);
         }
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
-    close(descriptor);
     return bytes;
 }
 
@@ -229,37 +305,12 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
     return std::make_unique<LinuxPendingFile>(target);
 }
 
-namespace {
-
-using common::Descriptor;
-
-class LinuxOutputFile final : public OutputFile {
-public:
-    LinuxOutputFile(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
-
-    void write(std::string_view bytes) override { write_all(descriptor_.get(), bytes, path_); }
-
-    void close() override {
-        if (fsync(descriptor_.get()) != 0) {
-            const int error = errno;
-            descriptor_.close();
-            throw_os_error(error, path_);
-        }
-        if (const int error = descriptor_.close(); error != 0) {
-            throw_os_error(error, path_);
-        }
-    }
-
-private:
-    Descriptor descriptor_;
-    std::string path_;
-};
-
-}  // namespace
-
-void copy_file_with_metadata(const std::string& from, const std::string& to) {
-    Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+bool copy_file_with_metadata(const std::string& from, const std::string& to) {
+    const Descriptor source(open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (source.get() < 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
         throw_os_error(errno, from);
     }
     struct stat source_status {};
@@ -269,16 +320,17 @@ void copy_file_with_metadata(const std::string& from, const std::string& to) {
     if (S_ISDIR(source_status.st_mode)) {
         throw_os_error(EISDIR, from);
     }
-    // Opening the copy truncates it: were it the file itself, the file would be lost.
+    if (!S_ISREG(source_status.st_mode)) {
+        throw_not_regular_file(from);
+    }
+    // The copy takes the place of what `to` names: were it the file itself, the file would
+    // then be deleted as its own backup.
     struct stat target_status {};
     if (stat(to.c_str(), &target_status) == 0 && target_status.st_dev == source_status.st_dev &&
         target_status.st_ino == source_status.st_ino) {
         throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
     }
-    Descriptor target(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (target.get() < 0) {
-        throw_os_error(errno, to);
-    }
+    LinuxPendingFile copy(to);
     char buffer[65536];
     for (;;) {
         const ssize_t count = read(source.get(), buffer, sizeof buffer);
@@ -291,34 +343,16 @@ void copy_file_with_metadata(const std::string& from, const std::string& to) {
             }
             throw_os_error(errno, from);
         }
-        write_all(target.get(), std::string_view(buffer, static_cast<std::size_t>(count)), to);
+        copy.write(std::string_view(buffer, static_cast<std::size_t>(count)));
     }
-    const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
-    if (fchmod(target.get(), source_status.st_mode & 07777) != 0 || futimens(target.get(), times) != 0) {
-        throw_os_error(errno, to);
-    }
-    if (const int error = target.close(); error != 0) {
-        throw_os_error(error, to);
-    }
-}
-
-std::unique_ptr<OutputFile> open_output_file(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        throw_os_error(errno, path);
-    }
-    return std::make_unique<LinuxOutputFile>(descriptor, path);
+    copy.copy_metadata(source_status, to);
+    copy.commit();
+    return true;
 }
 
 void remove_existing_file(const std::string& path) {
     if (unlink(path.c_str()) != 0) {
         throw_os_error(errno, path);
-    }
-}
-
-void rename_file_over(const std::string& from, const std::string& to) {
-    if (rename(from.c_str(), to.c_str()) != 0) {
-        throw_os_error(errno, from);
     }
 }
 

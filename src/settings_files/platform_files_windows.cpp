@@ -98,8 +98,8 @@ public:
         const std::string stem = folder + "." + name + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
         for (int attempt = 0;; ++attempt) {
             temporary_ = common::to_wide(stem + std::to_string(attempt));
-            handle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+            handle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle_ != INVALID_HANDLE_VALUE) {
                 break;
             }
@@ -123,6 +123,13 @@ public:
     WindowsPendingFile& operator=(const WindowsPendingFile&) = delete;
 
     void write(std::string_view bytes) override { write_all(handle_, bytes, target_); }
+
+    // Gives the new file the access and modification times of a source.
+    void copy_times(const FILETIME& accessed, const FILETIME& modified) {
+        if (!SetFileTime(handle_, nullptr, &accessed, &modified)) {
+            throw_windows_error(GetLastError(), target_);
+        }
+    }
 
     void commit() override {
         if (!FlushFileBuffers(handle_)) {
@@ -156,6 +163,11 @@ std::string read_whole_file(const std::string& path) {
     if (handle == INVALID_HANDLE_VALUE) {
         throw_windows_error(GetLastError(), path);
     }
+    // A device or a pipe is no settings file: reading one could wait, or never end.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw_not_regular_file(path);
+    }
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -180,37 +192,6 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
 
 namespace {
 
-class WindowsOutputFile final : public OutputFile {
-public:
-    WindowsOutputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-    ~WindowsOutputFile() override {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    WindowsOutputFile(const WindowsOutputFile&) = delete;
-    WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
-
-    void write(std::string_view bytes) override { write_all(handle_, bytes, path_); }
-
-    void close() override {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        const bool flushed = FlushFileBuffers(handle) != 0;
-        const DWORD flush_error = flushed ? ERROR_SUCCESS : GetLastError();
-        if (!CloseHandle(handle)) {
-            throw_windows_error(GetLastError(), path_);
-        }
-        if (!flushed) {
-            throw_windows_error(flush_error, path_);
-        }
-    }
-
-private:
-    HANDLE handle_;
-    std::string path_;
-};
-
 // The identity of an existing file or folder, or nothing when it cannot be opened.
 std::optional<BY_HANDLE_FILE_INFORMATION> file_identity(const std::wstring& path, DWORD& error) {
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -232,58 +213,36 @@ std::optional<BY_HANDLE_FILE_INFORMATION> file_identity(const std::wstring& path
 
 }  // namespace
 
-void copy_file_with_metadata(const std::string& from, const std::string& to) {
+bool copy_file_with_metadata(const std::string& from, const std::string& to) {
     const std::wstring wide_from = common::to_wide(from);
-    const std::wstring wide_to = common::to_wide(to);
     DWORD error = ERROR_SUCCESS;
     const std::optional<BY_HANDLE_FILE_INFORMATION> source = file_identity(wide_from, error);
     if (!source) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return false;
+        }
         throw_windows_error(error, from);
     }
     if (source->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         throw_windows_error(ERROR_ACCESS_DENIED, from);
     }
-    // Copying a file onto itself would lose it.
-    const std::optional<BY_HANDLE_FILE_INFORMATION> target = file_identity(wide_to, error);
+    // The copy takes the place of what `to` names: were it the file itself, the file would
+    // then be deleted as its own backup.
+    const std::optional<BY_HANDLE_FILE_INFORMATION> target = file_identity(common::to_wide(to), error);
     if (target && target->dwVolumeSerialNumber == source->dwVolumeSerialNumber &&
         target->nFileIndexHigh == source->nFileIndexHigh && target->nFileIndexLow == source->nFileIndexLow) {
         throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
     }
-    // The attributes and the modification time come with the copy; the access time is set after.
-    if (!CopyFileW(wide_from.c_str(), wide_to.c_str(), FALSE)) {
-        throw_windows_error(GetLastError(), to);
-    }
-    const HANDLE copy = CreateFileW(wide_to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (copy == INVALID_HANDLE_VALUE) {
-        throw_windows_error(GetLastError(), to);
-    }
-    const bool timed = SetFileTime(copy, nullptr, &source->ftLastAccessTime, &source->ftLastWriteTime) != 0;
-    const DWORD time_error = timed ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(copy);
-    if (!timed) {
-        throw_windows_error(time_error, to);
-    }
-}
-
-std::unique_ptr<OutputFile> open_output_file(const std::string& path) {
-    const HANDLE handle = CreateFileW(common::to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        throw_windows_error(GetLastError(), path);
-    }
-    return std::make_unique<WindowsOutputFile>(handle, path);
+    WindowsPendingFile copy(to);
+    copy.write(read_whole_file(from));
+    copy.copy_times(source->ftLastAccessTime, source->ftLastWriteTime);
+    copy.commit();
+    return true;
 }
 
 void remove_existing_file(const std::string& path) {
     if (!DeleteFileW(common::to_wide(path).c_str())) {
         throw_windows_error(GetLastError(), path);
-    }
-}
-
-void rename_file_over(const std::string& from, const std::string& to) {
-    if (!MoveFileExW(common::to_wide(from).c_str(), common::to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        throw_windows_error(GetLastError(), from);
     }
 }
 

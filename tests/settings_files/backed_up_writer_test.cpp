@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "common/error.h"
 #include "common/utf.h"
@@ -22,56 +23,63 @@ std::filesystem::file_time_type modified(const std::string& path) {
 // The real file system with one step broken.
 class FaultyFiles final : public FileSystem {
 public:
-    enum class Fault { none, close, rename, remove_missing };
+    enum class Fault { commit, remove };
 
     explicit FaultyFiles(Fault fault) : fault_(fault) {}
 
     bool is_regular_file(const std::string& path) const override { return real().is_regular_file(path); }
     std::string read_bytes(const std::string& path) const override { return real().read_bytes(path); }
-    std::unique_ptr<settings_files::PendingFile> create_beside(const std::string& target) override {
-        return real().create_beside(target);
-    }
-
-    std::unique_ptr<OutputFile> open_for_writing(const std::string& path) override {
-        auto file = real().open_for_writing(path);
-        if (fault_ != Fault::close) {
+    std::unique_ptr<PendingFile> create_beside(const std::string& target) override {
+        auto file = real().create_beside(target);
+        if (fault_ != Fault::commit) {
             return file;
         }
-        return std::make_unique<FailingClose>(std::move(file));
-    }
-    void rename_over(const std::string& from, const std::string& to) override {
-        if (fault_ == Fault::rename) {
-            throw common::OSError("[Errno 5] Input/output error: " + from);
-        }
-        real().rename_over(from, to);
+        return std::make_unique<FailingCommit>(std::move(file));
     }
     void remove_file(const std::string& path) override {
-        real().remove_file(path);
-        if (fault_ == Fault::remove_missing) {
-            // As if someone else had removed the file first.
-            throw common::FileNotFoundError("[Errno 2] No such file or directory: " + path);
+        if (fault_ == Fault::remove) {
+            throw common::OSError("[Errno 5] Input/output error: " + path);
         }
+        real().remove_file(path);
     }
 
 private:
-    // Writes reach the file, but the final flush and close fail as on a full disk.
-    class FailingClose final : public OutputFile {
+    // Writes are taken, but the final flush fails as on a full disk.
+    class FailingCommit final : public PendingFile {
     public:
-        explicit FailingClose(std::unique_ptr<OutputFile> real) : real_(std::move(real)) {}
+        explicit FailingCommit(std::unique_ptr<PendingFile> real) : real_(std::move(real)) {}
         void write(std::string_view bytes) override { real_->write(bytes); }
-        void close() override {
-            real_->close();
-            throw common::OSError("[Errno 28] No space left on device");
-        }
+        void commit() override { throw common::OSError("[Errno 28] No space left on device"); }
 
     private:
-        std::unique_ptr<OutputFile> real_;
+        std::unique_ptr<PendingFile> real_;
     };
 
     static FileSystem& real() { return settings_files::real_file_system(); }
 
     Fault fault_;
 };
+
+// A folder on another file system than the temporary folders, or nothing: a rename from one
+// to the other must fail for it to count.
+std::optional<std::filesystem::path> folder_on_another_file_system(const TemporaryFolder& folder) {
+    for (const char* candidate : {"/dev/shm", "Z:/dev/shm"}) {
+        std::error_code error;
+        const std::filesystem::path other(candidate);
+        if (!std::filesystem::is_directory(other, error)) {
+            continue;
+        }
+        const std::filesystem::path probe = other / ("brenvik-probe-" + folder.path().filename().string());
+        write_bytes(folder.file("probe"), "probe");
+        std::filesystem::rename(folder.path() / "probe", probe, error);
+        std::filesystem::remove(probe);
+        std::filesystem::remove(folder.path() / "probe");
+        if (error) {
+            return other;
+        }
+    }
+    return std::nullopt;
+}
 
 class BackedUpWriterTest : public testing::Test {
 protected:
@@ -121,14 +129,14 @@ TEST_F(BackedUpWriterTest, WhileWritingTheBackupHoldsTheOldContentAndTimes) {
         EXPECT_EQ(read_bytes(backup_), "old\n");
         EXPECT_EQ(modified(backup_), old_time_);
         EXPECT_EQ(std::filesystem::status(common::path_from_utf8(backup_)).permissions(), old_permissions);
-        EXPECT_EQ(read_bytes(path_), "") << "the file is open and empty";
+        EXPECT_EQ(read_bytes(path_), "old\n") << "the file itself waits for the whole new content";
         file.write("new\nlines\n");
     });
     EXPECT_EQ(read_bytes(path_), native_lines("new\nlines\n"));
     EXPECT_EQ(folder_.entries(), Names{"opts.json"});
 }
 
-TEST_F(BackedUpWriterTest, AFailedWritingPutsTheOldFileBackAndPassesItsFailureOn) {
+TEST_F(BackedUpWriterTest, AFailedWritingLeavesTheOldFileAndPassesItsFailureOn) {
     const auto failure = failure_of([&] {
         write_backed_up(path_, [](TextOutput& file) {
             file.write("half");
@@ -140,8 +148,8 @@ TEST_F(BackedUpWriterTest, AFailedWritingPutsTheOldFileBackAndPassesItsFailureOn
     expect_old_file();
 }
 
-TEST_F(BackedUpWriterTest, AFailedCloseAfterAWritingThatSucceededRestoresTheOldFile) {
-    FaultyFiles files(FaultyFiles::Fault::close);
+TEST_F(BackedUpWriterTest, AFailedCommitAfterAWritingThatSucceededLeavesTheOldFile) {
+    FaultyFiles files(FaultyFiles::Fault::commit);
     const auto failure = failure_of([&] {
         write_backed_up(
             path_, [](TextOutput& file) { file.write("new\n"); }, {}, files);
@@ -150,13 +158,14 @@ TEST_F(BackedUpWriterTest, AFailedCloseAfterAWritingThatSucceededRestoresTheOldF
     expect_old_file();
 }
 
-TEST_F(BackedUpWriterTest, AFailedRestoreIsReportedInPlaceOfTheWritingsFailure) {
-    FaultyFiles files(FaultyFiles::Fault::rename);
+TEST_F(BackedUpWriterTest, AFailedRemovalOfTheBackupIsReportedInPlaceOfTheWritingsFailure) {
+    FaultyFiles files(FaultyFiles::Fault::remove);
     const auto failure = failure_of([&] {
         write_backed_up(
             path_, [](TextOutput&) { throw common::TypeError("cannot write this"); }, {}, files);
     });
     EXPECT_EQ(failure_chain(failure), Names{"OSError"});
+    EXPECT_EQ(read_bytes(path_), "old\n");
     EXPECT_EQ(read_bytes(backup_), "old\n") << "the old content is still there to find";
 }
 
@@ -166,17 +175,13 @@ TEST_F(BackedUpWriterTest, WithoutAnOldFile) {
     EXPECT_EQ(read_bytes(path_), native_lines("new\n"));
     EXPECT_EQ(folder_.entries(), Names{"opts.json"});
 
-    // A failed writing removes the new file; a file gone already adds no failure of its own.
-    for (const auto fault : {FaultyFiles::Fault::none, FaultyFiles::Fault::remove_missing}) {
-        std::filesystem::remove(common::path_from_utf8(path_));
-        FaultyFiles files(fault);
-        const auto failure = failure_of([&] {
-            write_backed_up(
-                path_, [](TextOutput&) { throw common::TypeError("cannot write this"); }, {}, files);
-        });
-        EXPECT_EQ(failure_chain(failure), Names{"TypeError"});
-        EXPECT_TRUE(folder_.entries().empty());
-    }
+    // A failed writing leaves no file.
+    std::filesystem::remove(common::path_from_utf8(path_));
+    const auto failure = failure_of([&] {
+        write_backed_up(path_, [](TextOutput&) { throw common::TypeError("cannot write this"); });
+    });
+    EXPECT_EQ(failure_chain(failure), Names{"TypeError"});
+    EXPECT_TRUE(folder_.entries().empty());
 }
 
 TEST_F(BackedUpWriterTest, ALeftoverBackupIsReplacedOnlyWhenThereIsAFileToBackUp) {
@@ -205,6 +210,41 @@ TEST_F(BackedUpWriterTest, EnteringFailsWithTheFileIntactWhenTheBackupCannotBeMa
     EXPECT_FALSE(failure_of([&] { blocked.enter(); }) == nullptr);
     EXPECT_EQ(read_bytes(path_), "old\n");
     EXPECT_EQ(blocked.file, nullptr);
+}
+
+// Only a missing file means that there is nothing to back up: a backup that cannot be made
+// stops the save before anything is written.
+TEST_F(BackedUpWriterTest, ABackupFolderThatIsMissingStopsTheSave) {
+    const auto failure = failure_of([&] {
+        write_backed_up(
+            path_, [](TextOutput&) { throw common::TypeError("cannot write this"); }, "{}.d/backup");
+    });
+    EXPECT_EQ(failure_chain(failure), Names{"FileNotFoundError"});
+    expect_old_file();
+}
+
+// The old file stays in place while the new one is written, so a backup that could never be
+// renamed back is never needed back.
+TEST_F(BackedUpWriterTest, ABackupOnAnotherFileSystemLeavesTheFileWholeAfterAFailedWriting) {
+    const std::optional<std::filesystem::path> other = folder_on_another_file_system(folder_);
+    if (!other) {
+        GTEST_SKIP() << "no folder on another file system than " << folder_.path() << " (tried /dev/shm)";
+    }
+    const std::string backup =
+        common::path_to_utf8(*other / ("brenvik-" + folder_.path().filename().string() + ".bak"));
+    const auto failure = failure_of([&] {
+        write_backed_up(
+            path_,
+            [&](TextOutput& file) {
+                EXPECT_EQ(read_bytes(backup), "old\n");
+                file.write("half");
+                throw common::TypeError("cannot write this");
+            },
+            backup);
+    });
+    EXPECT_EQ(failure_chain(failure), Names{"TypeError"});
+    expect_old_file();
+    EXPECT_FALSE(std::filesystem::exists(common::path_from_utf8(backup)));
 }
 
 TEST_F(BackedUpWriterTest, AWriterDroppedWithoutLeavingRollsBack) {
