@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -132,8 +132,7 @@ std::optional<pid_t> temporary_writer(const std::string& entry, const std::strin
     const std::string rest = entry.substr(stem_name.size());
     const std::size_t dash = rest.find('-');
     const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 10 &&
-               text.find_first_not_of("0123456789") == std::string_view::npos;
+        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
     };
     if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
         !digits(std::string_view(rest).substr(dash + 1))) {
@@ -158,8 +157,8 @@ void remove_left_temporaries(const std::string& target) {
         if (!writer || *writer == getpid() || kill(*writer, 0) == 0 || errno != ESRCH) {
             continue;
         }
-        const Descriptor left(openat(folder_descriptor, entry->d_name,
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const Descriptor left(
+            openat(folder_descriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
         if (left.get() >= 0 && fstat(left.get(), &status) == 0 && S_ISREG(status.st_mode) &&
             flock(left.get(), LOCK_EX | LOCK_NB) == 0) {
@@ -171,8 +170,7 @@ void remove_left_temporaries(const std::string& target) {
 
 class LinuxPendingFile final : public PendingFile {
 public:
-    explicit LinuxPendingFile(const std::string& target)
-        : shown_path_(target), target_(resolved_target(target)) {
+    explicit LinuxPendingFile(const std::string& target) : shown_path_(target), target_(resolved_target(target)) {
         const std::optional<mode_t> old_mode = check_replaceable(target_, shown_path_);
         remove_left_temporaries(target_);
         // A file without a name until commit: a kill while it is written leaves nothing behind.

@@ -177,9 +177,8 @@ TEST_F(BackedUpWriterTest, WithoutAnOldFile) {
 
     // A failed writing leaves no file.
     std::filesystem::remove(common::path_from_utf8(path_));
-    const auto failure = failure_of([&] {
-        write_backed_up(path_, [](TextOutput&) { throw common::TypeError("cannot write this"); });
-    });
+    const auto failure =
+        failure_of([&] { write_backed_up(path_, [](TextOutput&) { throw common::TypeError("cannot write this"); }); });
     EXPECT_EQ(failure_chain(failure), Names{"TypeError"});
     EXPECT_TRUE(folder_.entries().empty());
 }

@@ -42,7 +42,8 @@ std::string key_name(int index) {
 Map document() {
     Map data;
     for (int index = 0; index < document_keys; ++index) {
-        data.set(Value(key_name(index)), Value("a value long enough to make each save take a while " + key_name(index)));
+        data.set(Value(key_name(index)),
+                 Value("a value long enough to make each save take a while " + key_name(index)));
     }
     return data;
 }

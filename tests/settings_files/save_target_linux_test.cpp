@@ -2,6 +2,8 @@
 // missing name, reached through any links. Everything else stays as it was.
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "common/descriptor_posix.h"
 #include "common/error.h"
+#include "saving_stores.h"
 #include "settings_files/file_system.h"
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
@@ -50,6 +54,41 @@ std::string failure_summary(const std::function<void()>& action) {
     }
     return summary + "| " + failure_text(failure);
 }
+
+// The id of a process that has ended and been reaped: no process of that id runs now.
+pid_t ended_process_id() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A process that waits until the test ends it.
+class WaitingProcess {
+public:
+    WaitingProcess() : id_(fork()) {
+        if (id_ == 0) {
+            for (;;) {
+                pause();
+            }
+        }
+    }
+    ~WaitingProcess() {
+        kill(id_, SIGKILL);
+        int status = 0;
+        waitpid(id_, &status, 0);
+    }
+    WaitingProcess(const WaitingProcess&) = delete;
+    WaitingProcess& operator=(const WaitingProcess&) = delete;
+
+    pid_t id() const { return id_; }
+
+private:
+    pid_t id_;
+};
 
 // Runs the action as an unprivileged user and answers what it returned. Root runs it in a
 // child that gives up root for good; anyone else is unprivileged already.
@@ -88,9 +127,7 @@ std::string as_unprivileged_user(const std::function<std::string()>& action) {
 
 class SaveTargetTest : public testing::Test {
 protected:
-    void SetUp() override {
-        write_bytes(path_, old_bytes_);
-    }
+    void SetUp() override { write_bytes(path_, old_bytes_); }
 
     void expect_no_temporary_file(const std::vector<std::string>& names) {
         EXPECT_EQ(folder_.entries(), names) << "no temporary file is left behind";
@@ -144,6 +181,43 @@ TEST_F(SaveTargetTest, WhileASaveWritesTheFolderHoldsOnlyTheOldFile) {
     pending->commit();
     expect_no_temporary_file({"opts.ini"});
     EXPECT_EQ(read_bytes(path_), "# Configuration\ncharge_monitor=on\n");
+}
+
+// A kill between naming a save's temporary file and renaming it leaves the file behind: the
+// next save of the same file removes it, once its writer is gone.
+TEST_F(SaveTargetTest, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
+    const std::string gone = std::to_string(ended_process_id());
+    const WaitingProcess alive;
+    const std::vector<std::string> left = {
+        ".opts.ini.tmp" + gone + "-0",
+        ".opts.ini.tmp" + gone + "-12",
+        // The backup's own temporary file, from a JSON save.
+        ".settings.json~.tmp" + gone + "-0",
+        ".settings.json.tmp" + gone + "-3",
+    };
+    const std::vector<std::string> kept = {
+        ".opts.ini.tmp" + std::to_string(alive.id()) + "-0",  // its writer still runs
+        ".opts.ini.tmp" + gone + "-1",                        // locked: its writer still runs elsewhere
+        ".other.ini.tmp" + gone + "-0",                       // another file's
+        ".opts.ini.tmp" + gone + "-x",                        // not a name saves give
+        "opts.ini.tmp" + gone + "-0",
+    };
+    for (const std::string& name : left) {
+        write_bytes(folder_.file(name), std::string(1 << 20, 'x'));
+    }
+    for (const std::string& name : kept) {
+        write_bytes(folder_.file(name), "kept");
+    }
+    const common::Descriptor lock(open(folder_.file(kept[1]).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(lock.get(), LOCK_EX), 0);
+    saving_stores::create_store("json", folder_.file("settings.json"), Map{{Value("a"), Value(1)}});
+    saving_stores::open_store("json", folder_.file("settings.json"))("b", Value(2));
+    LineSettings store(path_);
+    ASSERT_TRUE(store.setsave("charge_monitor", Value("on")));
+    std::vector<std::string> names = kept;
+    names.insert(names.end(), {"opts.ini", "settings.json"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folder_.entries(), names);
 }
 
 TEST_F(SaveTargetTest, WhatIsNoRegularFileIsNeverReplaced) {
@@ -210,13 +284,108 @@ TEST_F(SaveTargetTest, LinksAreWrittenThroughAndKept) {
         EXPECT_EQ(read_bytes(folder_.file(item.written)), "# Configuration\ncharge_monitor=on\n") << item.link;
         EXPECT_TRUE(S_ISREG(mode_of(folder_.file(item.written)))) << item.link;
     }
-    expect_no_temporary_file({"dangling", "dangling-2", "dangling-absolute", "live", "opts.ini", "real", "to-dangling"});
+    expect_no_temporary_file(
+        {"dangling", "dangling-2", "dangling-absolute", "live", "opts.ini", "real", "to-dangling"});
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "real")) {
         written.push_back(entry.path().filename().string());
     }
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"absolute.ini", "chained.ini", "keys.ini"}));
+}
+
+// The JSON, TOML and YAML stores read and write only what the option-per-line store does: a
+// regular file or a missing name, reached through any links, which stay as they are.
+class StoreTargetTest : public testing::Test {
+protected:
+    static std::vector<std::string> mapping_kinds() {
+        std::vector<std::string> kinds = saving_stores::available_kinds();
+        kinds.erase(std::find(kinds.begin(), kinds.end(), "line"));
+        return kinds;
+    }
+
+    // A value that the kind's writer refuses part-way through a save.
+    static Value unwritable(const std::string& kind) {
+        if (kind == "json") {
+            return Value(Date{2024, 1, 5});  // no encoder for dates
+        }
+        if (kind == "toml") {
+            return Value();  // TOML has no null
+        }
+        return Value(std::string("\xff"));  // no UTF-8
+    }
+
+    TemporaryFolder folder_;
+};
+
+TEST_F(StoreTargetTest, NoSpecialFileIsReadOrWritten) {
+    const std::string fifo = folder_.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const std::string to_zero = folder_.file("to-zero");
+    std::filesystem::create_symlink("/dev/zero", to_zero);
+    for (const std::string& kind : mapping_kinds()) {
+        for (const std::string& target : {fifo, to_zero}) {
+            const std::string expected = "OSError | Not a regular file: '" + target + "'";
+            EXPECT_EQ(failure_summary([&] { saving_stores::read_store(kind, target); }), expected) << kind;
+            EXPECT_EQ(failure_summary([&] {
+                          saving_stores::create_store(kind, target, Map{{Value("a"), Value(1)}});
+                      }),
+                      expected)
+                << kind;
+        }
+    }
+    EXPECT_EQ(mode_of(fifo) & S_IFMT, static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(link_text(to_zero), "/dev/zero");
+    EXPECT_EQ(folder_.entries(), (Names{"fifo", "to-zero"})) << "no backup and no temporary file";
+}
+
+TEST_F(StoreTargetTest, SavesThroughALinkWriteItsTargetAndAFailedOneLeavesItByteForByte) {
+    std::filesystem::create_directory(folder_.path() / "real");
+    Names links;
+    for (const std::string& kind : mapping_kinds()) {
+        SCOPED_TRACE(kind);
+        const std::string name = saving_stores::file_name(kind);
+        const std::string live = folder_.file("live-" + name);
+        const std::string dangling = folder_.file("dangling-" + name);
+        const std::string hard = folder_.file("hard-" + name);
+        const std::string live_target = folder_.file("real/live-" + name);
+        const std::string new_target = folder_.file("real/new-" + name);
+        const std::string other_name = folder_.file("real/hard-" + name);
+        saving_stores::create_store(kind, live_target, Map{{Value("a"), Value("old")}});
+        saving_stores::create_store(kind, hard, Map{{Value("a"), Value("old")}});
+        std::filesystem::create_hard_link(hard, other_name);
+        std::filesystem::create_symlink("real/live-" + name, live);
+        std::filesystem::create_symlink("real/new-" + name, dangling);
+        const std::string old_bytes = read_bytes(live_target);
+        for (const std::string& path : {live, dangling, hard}) {
+            EXPECT_NE(failure_summary([&] { saving_stores::open_store(kind, path)("bad", unwritable(kind)); }),
+                      "no failure")
+                << path;
+        }
+        EXPECT_EQ(link_text(live), "real/live-" + name);
+        EXPECT_EQ(link_text(dangling), "real/new-" + name);
+        EXPECT_EQ(read_bytes(live_target), old_bytes);
+        EXPECT_FALSE(std::filesystem::exists(new_target));
+        EXPECT_EQ(read_bytes(hard), old_bytes);
+        EXPECT_EQ(read_bytes(other_name), old_bytes);
+
+        for (const std::string& path : {live, dangling}) {
+            saving_stores::open_store(kind, path)("b", Value("new"));
+        }
+        EXPECT_EQ(link_text(live), "real/live-" + name);
+        EXPECT_EQ(link_text(dangling), "real/new-" + name);
+        for (const std::string& target : {live_target, new_target}) {
+            const Map written = saving_stores::read_store(kind, target);
+            ASSERT_NE(written.find(Value("b")), nullptr) << target;
+            EXPECT_EQ(*written.find(Value("b")), Value("new")) << target;
+        }
+        EXPECT_EQ(*saving_stores::read_store(kind, live_target).find(Value("a")), Value("old"));
+        EXPECT_TRUE(S_ISREG(mode_of(new_target)));
+        links.insert(links.end(), {"dangling-" + name, "hard-" + name, "live-" + name});
+    }
+    links.push_back("real");
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(folder_.entries(), links) << "no backup and no temporary file";
 }
 
 }  // namespace
