@@ -57,6 +57,7 @@ bool is_collection_tag(const std::string& tag, std::string_view kind) {
 struct Node {
     Value value;
     std::size_t values = 1;  // itself and everything in it
+    std::size_t text = 0;    // bytes of scalar text in it
     std::size_t height = 0;  // collections nested in it, itself included
 };
 
@@ -64,6 +65,8 @@ struct Node {
 // way, so that nothing is built beyond the limits.
 class PlainDataBuilder final : public YAML::EventHandler {
 public:
+    explicit PlainDataBuilder(std::size_t document_bytes) : max_text_(yaml_max_text(document_bytes)) {}
+
     Value take_result() { return std::move(result_); }
 
     void OnDocumentStart(const YAML::Mark&) override {}
@@ -72,15 +75,16 @@ public:
     void OnAnchor(const YAML::Mark&, const std::string& name) override { anchor_name_ = name; }
 
     void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-        count_values(1, mark);
+        count(1, 0, mark);
         add(Node{}, mark, anchor, false);
     }
 
     void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                   const std::string& scalar_text) override {
-        count_values(1, mark);
         const std::string text = escaped_bytes_as_utf8(scalar_text);
+        count(1, text.size(), mark);
         Node scalar;
+        scalar.text = text.size();
         try {
             scalar.value = tag == "?" ? resolve_plain_scalar(text) : resolve_tagged_scalar(tag, text);
         } catch (const YamlError& refused) {
@@ -103,7 +107,7 @@ public:
         if (open_.size() + anchored.height > yaml_max_depth) {
             fail_deep(mark);
         }
-        count_values(anchored.values, mark);
+        count(anchored.values, anchored.text, mark);
         add(anchored, mark, YAML::NullAnchor, false);
     }
 
@@ -115,8 +119,8 @@ public:
     void OnSequenceEnd() override {
         Collection sequence = std::move(open_.back());
         open_.pop_back();
-        add(Node{Value(List{std::move(sequence.items)}), sequence.values, sequence.height}, sequence.mark,
-            sequence.anchor, false);
+        add(Node{Value(List{std::move(sequence.items)}), sequence.values, sequence.text, sequence.height},
+            sequence.mark, sequence.anchor, false);
     }
 
     void OnMapStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
@@ -128,7 +132,7 @@ public:
         Collection mapping = std::move(open_.back());
         open_.pop_back();
         Value built(build_map(mapping));
-        add(Node{std::move(built), mapping.values, mapping.height}, mapping.mark, mapping.anchor, false);
+        add(Node{std::move(built), mapping.values, mapping.text, mapping.height}, mapping.mark, mapping.anchor, false);
     }
 
 private:
@@ -141,6 +145,7 @@ private:
         std::vector<YAML::Mark> key_marks;
         std::vector<bool> merge_keys;
         std::size_t values = 1;
+        std::size_t text = 0;
         std::size_t height = 1;
     };
 
@@ -148,12 +153,17 @@ private:
         fail_at(mark, common::format_printf("The document nests collections deeper than %zu levels", yaml_max_depth));
     }
 
-    void count_values(std::size_t added, const YAML::Mark& mark) {
-        if (added > yaml_max_values - values_) {
+    void count(std::size_t added_values, std::size_t added_text, const YAML::Mark& mark) {
+        if (added_values > yaml_max_values - values_) {
             fail_at(mark, common::format_printf("The document holds more than %zu values (aliases counted in full)",
                                                 yaml_max_values));
         }
-        values_ += added;
+        if (added_text > max_text_ - text_) {
+            fail_at(mark, common::format_printf(
+                              "The document holds more than %zu bytes of text (aliases counted in full)", max_text_));
+        }
+        values_ += added_values;
+        text_ += added_text;
     }
 
     void open(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor, bool is_map) {
@@ -163,7 +173,7 @@ private:
         if (open_.size() >= yaml_max_depth) {
             fail_deep(mark);
         }
-        count_values(1, mark);
+        count(1, 0, mark);
         Collection collection;
         collection.is_map = is_map;
         collection.mark = mark;
@@ -178,7 +188,7 @@ private:
         if (anchor != YAML::NullAnchor) {
             // The kept copy counts too: anchors on every level of a deep document would
             // otherwise copy its leaves once per level.
-            count_values(node.values, mark);
+            count(node.values, node.text, mark);
             anchors_[anchor] = node;
         }
         if (open_.empty()) {
@@ -192,6 +202,7 @@ private:
         }
         parent.items.push_back(std::move(node.value));
         parent.values += node.values;
+        parent.text += node.text;
         parent.height = std::max(parent.height, node.height + 1);
     }
 
@@ -255,6 +266,8 @@ private:
     std::unordered_map<YAML::anchor_t, Node> anchors_;
     std::string anchor_name_;
     std::size_t values_ = 0;
+    const std::size_t max_text_;
+    std::size_t text_ = 0;
     Value result_;
 };
 
@@ -298,7 +311,7 @@ Value read_yaml_document(std::string_view text) {
     check_characters(text);
     std::istringstream stream{std::string(text)};
     YAML::Parser parser(stream);
-    PlainDataBuilder builder;
+    PlainDataBuilder builder(text.size());
     try {
         if (!parser.HandleNextDocument(builder)) {
             return Value();

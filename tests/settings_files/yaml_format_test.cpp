@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/format.h"
 #include "common/utf.h"
+#include "settings_files/allocation_counter.h"
 #include "settings_files/fuzz/yaml_properties.h"
 #include "settings_files/test_support.h"
 
@@ -327,6 +329,40 @@ TEST(YamlFormat, RefusesWhatItCannotReadFaithfullyWithItsOwnFailure) {
     }
     // The format's failures are value failures, as the stores expect of a file that does not parse.
     EXPECT_THROW(load("a: 1\na: 2\n"), common::ValueError);
+}
+
+// A sequence of one anchored text of `size` bytes and `copies` aliases of it.
+std::string repeated_text(std::size_t size, std::size_t copies) {
+    std::string text = "- &t " + std::string(size, 'x') + "\n";
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+        text += "- *t\n";
+    }
+    return text;
+}
+
+TEST(YamlFormat, AliasesRepeatNoMoreTextThanTheDocumentsSizeAllows) {
+    const std::size_t size = 256 * 1024;
+    // The most copies that stay within the bound: the anchored text and its kept copy count too.
+    std::size_t copies = 0;
+    while ((copies + 3) * size <= settings_files::yaml_max_text(repeated_text(size, copies + 1).size())) {
+        ++copies;
+    }
+    const Value read = load(repeated_text(size, copies));
+    ASSERT_TRUE(read.is(Kind::list));
+    EXPECT_EQ(read.as_list().items.size(), copies + 1);
+    EXPECT_TRUE(read.as_list().items.back() == Value(std::string(size, 'x')));
+
+    const std::string over = repeated_text(size, copies + 1);
+    EXPECT_EQ(failure_message<YamlError>([&] { load(over); }),
+              common::format_printf("The document holds more than %zu bytes of text (aliases counted in full) "
+                                    "(line %zu, column 3)",
+                                    settings_files::yaml_max_text(over.size()), copies + 2));
+
+    // Far more copies are refused as soon as the bound is passed, not after they were built.
+    const std::string far_over = repeated_text(size, 4000);
+    const std::size_t before = bytes_allocated();
+    EXPECT_THROW(load(far_over), YamlError);
+    EXPECT_LE(bytes_allocated() - before, 2 * settings_files::yaml_max_text(far_over.size()));
 }
 
 TEST(YamlFormat, DepthLimitHoldsTheSameForWritingAndReading) {

@@ -84,13 +84,26 @@ TEST(YamlSettings, ALoadWithoutLoaderReadsAsPlainDataAgain) {
     EXPECT_EQ(kept_loader(store), "plain data");
 }
 
-TEST(YamlSettings, ADocumentWithATagOfAnotherObjectFailsAndDataStays) {
+// A text of 256 KB repeated 200 times: far fewer values than the reader's limit, but more
+// text than a document of this size may repeat.
+std::string repeated_text_document() {
+    std::string text = "a: 2\nt: &t " + std::string(256 * 1024, 'x') + "\ncopies: [*t";
+    for (int copy = 1; copy < 200; ++copy) {
+        text += ", *t";
+    }
+    return text + "]\n";
+}
+
+TEST(YamlSettings, ADocumentTheReaderRefusesFailsTheLoadAndDataStays) {
     TemporaryFolder folder;
     const std::string path = folder.file("s.yaml");
-    write_bytes(path, "a: 2\nb: !!python/object:os.system [echo]\n");
-    YAMLSettings store(Map{{Value("a"), Value(1)}}, path);
-    EXPECT_THROW(store.load(), YamlError);
-    EXPECT_EQ(shown(Value(store.data)), "dict {'a': 1}");
+    for (const std::string& document :
+         {std::string("a: 2\nb: !!python/object:os.system [echo]\n"), repeated_text_document()}) {
+        write_bytes(path, document);
+        YAMLSettings store(Map{{Value("a"), Value(1)}}, path);
+        EXPECT_THROW(store.load(), YamlError);
+        EXPECT_TRUE(Value(store.data) == Value(Map{{Value("a"), Value(1)}})) << shown(Value(store.data)).substr(0, 100);
+    }
 }
 
 TEST(YamlSettings, TheLoaderReadsAnExistingFileOrKeepsTheDefaultsOfAMissingOne) {
