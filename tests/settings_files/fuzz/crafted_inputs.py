@@ -41,6 +41,7 @@ def yaml_shapes(small):
     depth = 300 if small else 100000
     levels, leaves = (20, 50) if small else (250, 5000)
     laugh_levels = 4 if small else 9
+    text_copies = 100 if small else 1000
     laughs = "a0: &a0 [" + ", ".join(["x"] * 10) + "]\n"
     for level in range(1, laugh_levels):
         laughs += "a%d: &a%d [%s]\n" % (level, level, ", ".join(["*a%d" % (level - 1)] * 10))
@@ -49,6 +50,7 @@ def yaml_shapes(small):
         "colliding_keys": "".join("%d: ~\n" % (k * MAP_BUCKETS) for k in range(1, keys + 1)),
         "deep_flow": "k: " + "[" * depth + "]" * depth + "\n",
         "billion_laughs": laughs,
+        "repeated_text": "t: &t " + "x" * size + "\nk: [" + ", ".join(["*t"] * text_copies) + "]\n",
         "anchored_levels": "v: " + "".join("&a%d [" % level for level in range(levels)) + "x, " * leaves + "x"
         + "]" * levels + "\n",
     }
