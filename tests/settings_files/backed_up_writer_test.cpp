@@ -246,6 +246,22 @@ TEST_F(BackedUpWriterTest, ABackupOnAnotherFileSystemLeavesTheFileWholeAfterAFai
     EXPECT_FALSE(std::filesystem::exists(common::path_from_utf8(backup)));
 }
 
+// The file is never written in place, so a second name of it keeps the old content whole.
+TEST_F(BackedUpWriterTest, AFailedWritingLeavesEveryNameOfTheFileAsItWas) {
+    const std::string other_name = folder_.file("linked.json");
+    std::filesystem::create_hard_link(common::path_from_utf8(path_), common::path_from_utf8(other_name));
+    const auto failure = failure_of([&] {
+        write_backed_up(path_, [](TextOutput& file) {
+            file.write("half");
+            throw common::TypeError("cannot write this");
+        });
+    });
+    EXPECT_EQ(failure_chain(failure), Names{"TypeError"});
+    EXPECT_EQ(read_bytes(path_), "old\n");
+    EXPECT_EQ(read_bytes(other_name), "old\n");
+    EXPECT_EQ(folder_.entries(), (Names{"linked.json", "opts.json"}));
+}
+
 TEST_F(BackedUpWriterTest, AWriterDroppedWithoutLeavingRollsBack) {
     {
         BackedUpWriter writer(path_);

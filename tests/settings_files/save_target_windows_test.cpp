@@ -9,6 +9,7 @@
 
 #include "common/repr.h"
 #include "common/utf_windows.h"
+#include "saving_stores.h"
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
@@ -47,6 +48,20 @@ TEST(SaveTargetTest, DeviceNamesAreNoFiles) {
         EXPECT_EQ(failure_text(failure), "Not a regular file: " + common::repr(target));
     }
     EXPECT_EQ(folder.entries(), Chain{"opts.ini"}) << "no file of a device's name, no temporary file";
+}
+
+// Nor does the JSON store read or write a device: reading one could wait, or never end.
+TEST(SaveTargetTest, TheJsonStoreReadsAndWritesNoDevice) {
+    TemporaryFolder folder;
+    for (const std::string& target : {std::string("NUL"), folder.file("NUL")}) {
+        const std::string expected = "Not a regular file: " + common::repr(target);
+        EXPECT_EQ(failure_text(failure_of([&] { saving_stores::read_store("json", target); })), expected);
+        EXPECT_EQ(failure_text(failure_of([&] {
+                      saving_stores::create_store("json", target, Map{{Value("a"), Value(1)}});
+                  })),
+                  expected);
+    }
+    EXPECT_TRUE(folder.entries().empty()) << "no backup, no temporary file";
 }
 
 }  // namespace
