@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "common/executable_path.h"
 #include "common/format.h"
 #include "common/repr.h"
+#include "settings_files/pending_names.h"
 #include "settings_files/platform_files.h"
 
 namespace settings_files {
@@ -118,43 +118,21 @@ void write_all(int descriptor, std::string_view bytes, const std::string& path) 
     }
 }
 
-// The temporary files of pending files are named ".<target's name>.tmp<process id>-<n>", and
-// their writer holds a lock on each for as long as it lives.
-std::string temporary_stem(const std::string& target) {
-    return folder_part(target) + "." + name_part(target) + ".tmp";
-}
-
-// The process id in the name of a temporary file of `name`, or nothing for another name.
-std::optional<pid_t> temporary_writer(const std::string& entry, const std::string& stem_name) {
-    if (entry.compare(0, stem_name.size(), stem_name) != 0) {
-        return std::nullopt;
-    }
-    const std::string rest = entry.substr(stem_name.size());
-    const std::size_t dash = rest.find('-');
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
-        !digits(std::string_view(rest).substr(dash + 1))) {
-        return std::nullopt;
-    }
-    return static_cast<pid_t>(std::strtol(rest.c_str(), nullptr, 10));
-}
-
 // A kill between naming a temporary file and renaming it leaves the file behind; the next
 // pending file of the same target removes such leftovers. Only those whose writer is gone:
 // no process of its id runs, and nobody holds its lock.
 void remove_left_temporaries(const std::string& target) {
     const std::string folder = folder_part(target);
-    const std::string stem_name = name_part(temporary_stem(target));
+    const std::string name = name_part(target);
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (listing == nullptr) {
         return;  // creating the pending file reports why the folder cannot be used
     }
     const int folder_descriptor = dirfd(listing);
     while (const dirent* entry = readdir(listing)) {
-        const std::optional<pid_t> writer = temporary_writer(entry->d_name, stem_name);
-        if (!writer || *writer == getpid() || kill(*writer, 0) == 0 || errno != ESRCH) {
+        const std::optional<unsigned long> writer = temporary_writer(entry->d_name, name);
+        if (!writer || *writer > INT_MAX || static_cast<pid_t>(*writer) == getpid() ||
+            kill(static_cast<pid_t>(*writer), 0) == 0 || errno != ESRCH) {
             continue;
         }
         const Descriptor left(
@@ -242,9 +220,9 @@ private:
     // Gives the temporary file the first free name beside the target; `make` answers whether
     // it made the file under the name, and leaves errno set when not.
     void name_temporary(const std::function<bool(const std::string&)>& make) {
-        const std::string stem = temporary_stem(target_) + std::to_string(getpid()) + "-";
         for (int attempt = 0;; ++attempt) {
-            const std::string name = stem + std::to_string(attempt);
+            const std::string name = folder_part(target_) +
+                                     temporary_name(name_part(target_), static_cast<unsigned long>(getpid()), attempt);
             if (make(name)) {
                 temporary_ = name;
                 return;

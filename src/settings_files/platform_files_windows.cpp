@@ -9,6 +9,7 @@
 #include "common/repr.h"
 #include "common/system_message.h"
 #include "common/utf_windows.h"
+#include "settings_files/pending_names.h"
 #include "settings_files/platform_files.h"
 #include "settings_files/text_whitespace.h"
 
@@ -88,6 +89,36 @@ void check_replaceable(const std::string& target) {
     CloseHandle(handle);
 }
 
+bool process_runs(DWORD id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) {
+        return GetLastError() == ERROR_ACCESS_DENIED;  // someone else's, and running
+    }
+    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
+// A kill between creating a temporary file and renaming it leaves the file behind; the next
+// pending file of the same target removes such leftovers. Only those whose writer is gone: no
+// process of its id runs, and the file is open nowhere (a writer opens it unshared).
+void remove_left_temporaries(const std::string& folder, const std::string& name) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(common::to_wide(folder + "." + name + ".tmp*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::string entry = common::from_wide(found.cFileName);
+        const std::optional<unsigned long> writer = temporary_writer(entry, name);
+        if (writer && *writer != GetCurrentProcessId() && *writer <= MAXDWORD &&
+            !process_runs(static_cast<DWORD>(*writer))) {
+            DeleteFileW(common::to_wide(folder + entry).c_str());  // best effort: the save goes on
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 class WindowsPendingFile final : public PendingFile {
 public:
     explicit WindowsPendingFile(const std::string& target) : target_(target) {
@@ -95,9 +126,9 @@ public:
         const std::size_t separator = last_separator(target);
         const std::string folder = separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
         const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
-        const std::string stem = folder + "." + name + ".tmp" + std::to_string(GetCurrentProcessId()) + "-";
+        remove_left_temporaries(folder, name);
         for (int attempt = 0;; ++attempt) {
-            temporary_ = common::to_wide(stem + std::to_string(attempt));
+            temporary_ = common::to_wide(folder + temporary_name(name, GetCurrentProcessId(), attempt));
             handle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle_ != INVALID_HANDLE_VALUE) {

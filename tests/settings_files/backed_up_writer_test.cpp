@@ -60,9 +60,10 @@ private:
     Fault fault_;
 };
 
-// A folder on another file system than the temporary folders, or nothing: a rename from one
-// to the other must fail for it to count.
+// A folder on another file system than the temporary folders, or nothing: a hard link from
+// one to the other must fail for it to count.
 std::optional<std::filesystem::path> folder_on_another_file_system(const TemporaryFolder& folder) {
+    write_bytes(folder.file("probe"), "probe");
     for (const char* candidate : {"/dev/shm", "Z:/dev/shm"}) {
         std::error_code error;
         const std::filesystem::path other(candidate);
@@ -70,14 +71,14 @@ std::optional<std::filesystem::path> folder_on_another_file_system(const Tempora
             continue;
         }
         const std::filesystem::path probe = other / ("brenvik-probe-" + folder.path().filename().string());
-        write_bytes(folder.file("probe"), "probe");
-        std::filesystem::rename(folder.path() / "probe", probe, error);
+        std::filesystem::create_hard_link(folder.path() / "probe", probe, error);
         std::filesystem::remove(probe);
-        std::filesystem::remove(folder.path() / "probe");
         if (error) {
+            std::filesystem::remove(folder.path() / "probe");
             return other;
         }
     }
+    std::filesystem::remove(folder.path() / "probe");
     return std::nullopt;
 }
 

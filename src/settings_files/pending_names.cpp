@@ -1,0 +1,42 @@
+#include "settings_files/pending_names.h"
+
+#include <charconv>
+
+namespace settings_files {
+
+namespace {
+
+// A number as a name holds it: decimal digits only, no sign, no more than fit.
+std::optional<unsigned long> whole_number(std::string_view text) {
+    unsigned long number = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || text.front() == '+' || text.front() == '-') {
+        return std::nullopt;
+    }
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
+
+std::string temporary_name(std::string_view target_name, unsigned long process, int attempt) {
+    return "." + std::string(target_name) + ".tmp" + std::to_string(process) + "-" + std::to_string(attempt);
+}
+
+std::optional<unsigned long> temporary_writer(std::string_view entry, std::string_view target_name) {
+    const std::string stem = "." + std::string(target_name) + ".tmp";
+    if (entry.substr(0, stem.size()) != stem) {
+        return std::nullopt;
+    }
+    const std::string_view rest = entry.substr(stem.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !whole_number(rest.substr(dash + 1))) {
+        return std::nullopt;
+    }
+    return whole_number(rest.substr(0, dash));
+}
+
+}  // namespace settings_files

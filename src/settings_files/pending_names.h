@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The names of the temporary files that pending files write before they take their target's
+// place: ".<target's name>.tmp<process id>-<attempt>", in the target's folder. A kill between
+// naming one and renaming it leaves the file behind; the name tells a later save whose it was.
+namespace settings_files {
+
+// The temporary file's name (without a folder) for the target's file name.
+std::string temporary_name(std::string_view target_name, unsigned long process, int attempt);
+// The process id in the name of one of the target's temporary files; nothing for any other name.
+std::optional<unsigned long> temporary_writer(std::string_view entry, std::string_view target_name);
+
+}  // namespace settings_files
