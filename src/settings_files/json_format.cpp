@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -317,13 +318,26 @@ private:
             std::stable_sort(entries.begin(), entries.end(),
                              [](const auto& left, const auto& right) { return left.first < right.first; });
         }
+        // The library's ordered object finds a key by going through all the keys before it;
+        // its members are a vector, filled here with one look-up in a hash table per key.
         // Two keys of one text (1 and "1"): the later value in the place of the first, as
         // reading the file back would give.
-        Json object = Json::object();
+        Json::object_t members;
+        members.reserve(entries.size());
+        // Keys and values of the members, which stay put: the vector never grows past the
+        // size reserved.
+        std::unordered_map<std::string_view, Json*> member_values;
+        member_values.reserve(entries.size());
         for (auto& [key, value] : entries) {
-            object[std::move(key)] = build(*value, depth + 1);
+            Json member = build(*value, depth + 1);
+            if (const auto known = member_values.find(key); known != member_values.end()) {
+                *known->second = std::move(member);
+            } else {
+                members.Container::emplace_back(std::move(key), std::move(member));
+                member_values.emplace(members.back().first, &members.back().second);
+            }
         }
-        return object;
+        return Json(std::move(members));
     }
 
     const JSONEncoder& encoder_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -225,6 +227,47 @@ TEST(JSONFormatTest, NumberBoolAndNullKeysAreWrittenAsTheirJSONText) {
     // "7" and 7 are one key in JSON: the later value, in the first place, as reading it back gives.
     EXPECT_EQ(json().dump(data, {}),
               "{\"7\":\"text\",\"2.5\":\"float\",\"1e+16\":\"big\",\"true\":\"true\",\"null\":\"null\"}");
+}
+
+// Each key text once, sorted or not, at any indent: the later value in the place of the first.
+TEST(JSONFormatTest, KeysOfOneTextAreWrittenOnceWithTheLaterValue) {
+    const Map data = {{Value("b"), Value(1)},
+                      {Value(7), Value("number")},
+                      {Value("7"), map_of({{Value("x"), list_of({Value(1)})}})},
+                      {Value("a"), map_of({})},
+                      {Value(true), list_of({Value(1), Value(2)})},
+                      {Value("true"), Value()}};
+    EXPECT_EQ(json().dump(data, {{"indent", Value(2)}, {"sort_keys", Value(true)}}),
+              "{\n  \"7\": {\n    \"x\": [\n      1\n    ]\n  },\n  \"a\": {},\n  \"b\": 1,\n  \"true\": null\n}");
+    EXPECT_EQ(json().dump(data, {{"indent", Value(0)}}),
+              "{\n\"b\": 1,\n\"7\": {\n\"x\": [\n1\n]\n},\n\"a\": {},\n\"true\": null\n}");
+}
+
+// The time of the fastest of a few runs: the least disturbed by other work on the machine.
+std::chrono::steady_clock::duration fastest_run(const std::function<void()>& action) {
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    return fastest;
+}
+
+// Writing a large object costs about what reading it costs, as both grow with its size. Each
+// side is timed on the same document in one run, so a slow machine slows both.
+TEST(JSONFormatTest, WritingALargeObjectTakesAboutAsLongAsReadingIt) {
+    Map data;
+    for (int i = 0; i < 100'000; ++i) {
+        data.set(Value("key " + std::to_string(i)), Value(i));
+    }
+    std::string text;
+    const auto writing = fastest_run([&] { text = json().dump(data, store_options()); });
+    Value read;
+    const auto reading = fastest_run([&] { read = load(text); });
+    EXPECT_EQ(read.as_map().size(), data.size());
+    EXPECT_LE(writing, 5 * reading) << "writing " << std::chrono::duration<double>(writing).count() << " s, reading "
+                                    << std::chrono::duration<double>(reading).count() << " s";
 }
 
 class DateEncoder : public JSONEncoder {
