@@ -120,9 +120,18 @@ public:
         : text_(text), reached_(text.data()), decoder_(decoder) {}
 
     Value read() {
+        // The parser takes a NUL byte for the end of the input, so a document cut short by one
+        // would read as whole. It is given the text up to the first NUL; a parse that gets to
+        // that end, whole or failing there, fails at the NUL.
+        const std::size_t nul_offset = std::min(text_.find('\0'), text_.size());
         const char* first = text_.data();
-        const char* last = first + text_.size();
-        if (!nlohmann::json::sax_parse(TrackedReader(first, &reached_), TrackedReader(last, &reached_), this)) {
+        const char* last = first + nul_offset;
+        const bool parsed =
+            nlohmann::json::sax_parse(TrackedReader(first, &reached_), TrackedReader(last, &reached_), this);
+        if (nul_offset < text_.size() && (parsed || failure_offset_ >= nul_offset)) {
+            throw_decode_error(text_, nul_offset, "syntax error while parsing value - invalid character U+0000 (NUL)");
+        }
+        if (!parsed) {
             throw_decode_error(text_, failure_offset_, failure_reason_);
         }
         return std::move(result_);

@@ -64,7 +64,8 @@ inline constexpr int max_json_depth = 1000;
 // The JSON reader and writer of the JSON store.
 //
 // Reading takes one whole document; objects keep their key order, and a repeated key takes
-// the later value in the place of the first. Failures: JSONDecodeError. Option:
+// the later value in the place of the first. A NUL byte is refused wherever it stands (a
+// string holds the character only as the escape \u0000). Failures: JSONDecodeError. Option:
 //   "cls": JSONDecoderPtr, null (or a null Value) for the standard one.
 // Writing turns tuples into arrays and writes every character beyond ASCII as a \u escape.
 // Map keys are texts; integer, float, bool and null keys are written as their JSON text

@@ -176,6 +176,31 @@ TEST(JSONFormatTest, AFileThatDoesNotParseFailsWithItsPlace) {
     EXPECT_TRUE(dynamic_cast<const common::ValueError*>(&static_cast<const std::exception&>(decode_failure("x"))));
 }
 
+// The library takes a NUL byte for the end of the input, which would keep what lies beyond it
+// from being read.
+TEST(JSONFormatTest, ANulByteIsRefusedWhereverItStands) {
+    struct Case {
+        std::string text;
+        std::size_t line;
+        std::size_t column;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"{\"a\":1}\0{\"b\":2}"s, 1, 8}, {"[1,\n\0]"s, 2, 1}, {"\"a\0b\""s, 1, 3},
+        {"\0{\"a\":1}"s, 1, 1},          {"\0"s, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const JSONDecodeError failure = decode_failure(c.text);
+        EXPECT_EQ(failure.reason(), "syntax error while parsing value - invalid character U+0000 (NUL)") << c.text;
+        EXPECT_EQ(failure.line(), c.line) << failure.what();
+        EXPECT_EQ(failure.column(), c.column) << failure.what();
+        EXPECT_EQ(failure.position(), c.text.find('\0')) << failure.what();
+    }
+    // An earlier fault is the one reported.
+    EXPECT_EQ(decode_failure("[x\0]"s).position(), 1u);
+    EXPECT_EQ(shown(load(R"(["a\u0000b"])")), shown(list_of({Value("a\0b"s)})));
+}
+
 // Deep nesting is refused before it can exhaust the stack, on either side, and the writer
 // writes nothing the reader refuses.
 TEST(JSONFormatTest, ContainersNestAtMostTheLimitDeep) {
