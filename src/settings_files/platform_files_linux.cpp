@@ -242,29 +242,31 @@ private:
 
 }  // namespace
 
-std::string read_whole_file(const std::string& path) {
-    // Not blocking: opening a FIFO would wait for a writer.
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        throw_os_error(errno, path);
-    }
+namespace {
+
+// The status of an open file that must be a regular one: a folder fails as reading it would,
+// anything else as no regular file (a FIFO, or a device such as /dev/zero, read without end).
+struct stat regular_file_status(int descriptor, const std::string& path) {
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) {
+    if (fstat(descriptor, &status) != 0) {
         throw_os_error(errno, path);
     }
     if (S_ISDIR(status.st_mode)) {
         throw_os_error(EISDIR, path);
     }
-    // A device such as /dev/zero would be read without end.
     if (!S_ISREG(status.st_mode)) {
         throw_not_regular_file(path);
     }
-    std::string bytes;
+    return status;
+}
+
+// Reads to the end, handing each piece to `take`.
+void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take) {
     char buffer[65536];
     for (;;) {
-        const ssize_t count = read(file.get(), buffer, sizeof buffer);
+        const ssize_t count = read(descriptor, buffer, sizeof buffer);
         if (count == 0) {
-            break;
+            return;
         }
         if (count < 0) {
             if (errno == EINTR) {
@@ -272,8 +274,25 @@ std::string read_whole_file(const std::string& path) {
             }
             throw_os_error(errno, path);
         }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        take(std::string_view(buffer, static_cast<std::size_t>(count)));
     }
+}
+
+// Opens a file for reading without waiting: opening a FIFO would wait for a writer.
+int open_for_reading(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path) {
+    const Descriptor file(open_for_reading(path));
+    if (file.get() < 0) {
+        throw_os_error(errno, path);
+    }
+    regular_file_status(file.get(), path);
+    std::string bytes;
+    read_to_end(file.get(), path, [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }
 
@@ -282,23 +301,14 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
 }
 
 bool copy_file_with_metadata(const std::string& from, const std::string& to) {
-    const Descriptor source(open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor source(open_for_reading(from));
     if (source.get() < 0) {
         if (errno == ENOENT) {
             return false;
         }
         throw_os_error(errno, from);
     }
-    struct stat source_status {};
-    if (fstat(source.get(), &source_status) != 0) {
-        throw_os_error(errno, from);
-    }
-    if (S_ISDIR(source_status.st_mode)) {
-        throw_os_error(EISDIR, from);
-    }
-    if (!S_ISREG(source_status.st_mode)) {
-        throw_not_regular_file(from);
-    }
+    const struct stat source_status = regular_file_status(source.get(), from);
     // The copy takes the place of what `to` names: were it the file itself, the file would
     // then be deleted as its own backup.
     struct stat target_status {};
@@ -307,20 +317,7 @@ bool copy_file_with_metadata(const std::string& from, const std::string& to) {
         throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
     }
     LinuxPendingFile copy(to);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = read(source.get(), buffer, sizeof buffer);
-        if (count == 0) {
-            break;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw_os_error(errno, from);
-        }
-        copy.write(std::string_view(buffer, static_cast<std::size_t>(count)));
-    }
+    read_to_end(source.get(), from, [&copy](std::string_view piece) { copy.write(piece); });
     copy.copy_metadata(source_status, to);
     copy.commit();
     return true;
