@@ -40,6 +40,22 @@ std::string offset_text(int offset_minutes) {
     return common::format_printf("%c%02d:%02d", sign, magnitude / 60, magnitude % 60);
 }
 
+TimeOfDay time_of_day_of(const DateTime& date_time) {
+    return TimeOfDay{date_time.hour, date_time.minute, date_time.second, date_time.microsecond};
+}
+
+// The clock fields of a printable form: "7, 32", "7, 32, 5" or "7, 32, 0, 999999".
+std::string clock_repr_fields(const TimeOfDay& time) {
+    std::string text = common::format_printf("%d, %d", time.hour, time.minute);
+    if (time.second != 0 || time.microsecond != 0) {
+        text += common::format_printf(", %d", time.second);
+    }
+    if (time.microsecond != 0) {
+        text += common::format_printf(", %d", time.microsecond);
+    }
+    return text;
+}
+
 }  // namespace
 
 void check_date(const Date& date) {
@@ -56,20 +72,24 @@ void check_date(const Date& date) {
 
 void check_date_time(const DateTime& date_time) {
     check_date(date_time.date);
-    if (date_time.hour < 0 || date_time.hour > 23) {
-        throw common::ValueError("hour must be in 0..23");
-    }
-    if (date_time.minute < 0 || date_time.minute > 59) {
-        throw common::ValueError("minute must be in 0..59");
-    }
-    if (date_time.second < 0 || date_time.second > 59) {
-        throw common::ValueError("second must be in 0..59");
-    }
-    if (date_time.microsecond < 0 || date_time.microsecond > 999'999) {
-        throw common::ValueError("microsecond must be in 0..999999");
-    }
+    check_time_of_day(time_of_day_of(date_time));
     if (date_time.utc_offset_minutes && std::abs(*date_time.utc_offset_minutes) >= 24 * 60) {
         throw common::ValueError("offset must be strictly between -24 and 24 hours");
+    }
+}
+
+void check_time_of_day(const TimeOfDay& time) {
+    if (time.hour < 0 || time.hour > 23) {
+        throw common::ValueError("hour must be in 0..23");
+    }
+    if (time.minute < 0 || time.minute > 59) {
+        throw common::ValueError("minute must be in 0..59");
+    }
+    if (time.second < 0 || time.second > 59) {
+        throw common::ValueError("second must be in 0..59");
+    }
+    if (time.microsecond < 0 || time.microsecond > 999'999) {
+        throw common::ValueError("microsecond must be in 0..999999");
     }
 }
 
@@ -121,13 +141,17 @@ std::string date_text(const Date& date) {
 }
 
 std::string date_time_text(const DateTime& date_time, char separator) {
-    std::string text = date_text(date_time.date) + common::format_printf("%c%02d:%02d:%02d", separator, date_time.hour,
-                                                                         date_time.minute, date_time.second);
-    if (date_time.microsecond != 0) {
-        text += common::format_printf(".%06d", date_time.microsecond);
-    }
+    std::string text = date_text(date_time.date) + separator + time_of_day_text(time_of_day_of(date_time));
     if (date_time.utc_offset_minutes) {
         text += offset_text(*date_time.utc_offset_minutes);
+    }
+    return text;
+}
+
+std::string time_of_day_text(const TimeOfDay& time) {
+    std::string text = common::format_printf("%02d:%02d:%02d", time.hour, time.minute, time.second);
+    if (time.microsecond != 0) {
+        text += common::format_printf(".%06d", time.microsecond);
     }
     return text;
 }
@@ -138,14 +162,8 @@ std::string date_repr(const Date& date) {
 
 std::string date_time_repr(const DateTime& date_time) {
     const Date& date = date_time.date;
-    std::string text = common::format_printf("datetime.datetime(%d, %d, %d, %d, %d", date.year, date.month,
-                                             date.day, date_time.hour, date_time.minute);
-    if (date_time.second != 0 || date_time.microsecond != 0) {
-        text += common::format_printf(", %d", date_time.second);
-    }
-    if (date_time.microsecond != 0) {
-        text += common::format_printf(", %d", date_time.microsecond);
-    }
+    std::string text = common::format_printf("datetime.datetime(%d, %d, %d, ", date.year, date.month, date.day) +
+                       clock_repr_fields(time_of_day_of(date_time));
     if (date_time.utc_offset_minutes) {
         if (*date_time.utc_offset_minutes == 0) {
             text += ", tzinfo=datetime.timezone.utc";
@@ -155,6 +173,10 @@ std::string date_time_repr(const DateTime& date_time) {
         }
     }
     return text + ")";
+}
+
+std::string time_of_day_repr(const TimeOfDay& time) {
+    return "datetime.time(" + clock_repr_fields(time) + ")";
 }
 
 }  // namespace settings_files

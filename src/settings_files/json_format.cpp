@@ -294,6 +294,7 @@ private:
                 return build_object(value.as_map(), depth);
             case Kind::date:
             case Kind::date_time:
+            case Kind::time_of_day:
                 break;
         }
         check_depth(depth);

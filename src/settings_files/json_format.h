@@ -32,7 +32,7 @@ private:
     std::size_t position_;
 };
 
-// Turns a value JSON cannot hold (a date, a date-time) into one it can.
+// Turns a value JSON cannot hold (a date, a date-time, a time of day) into one it can.
 class JSONEncoder {
 public:
     virtual ~JSONEncoder() = default;

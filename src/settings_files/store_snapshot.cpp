@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view first_line = "LineSettings snapshot 1\n";
 constexpr std::string_view date_tag = "date";
 constexpr std::string_view date_time_tag = "datetime";
+constexpr std::string_view time_of_day_tag = "time";
 constexpr std::string_view tuple_tag = "tuple";
 
 [[noreturn]] void throw_not_a_snapshot(const char* why) {
@@ -50,7 +51,7 @@ Value with_items_converted(const Value& value, Value (*convert)(const Value&)) {
     return value;
 }
 
-// A value in the snapshot's terms: no dates, and every fixed-length sequence tagged.
+// A value in the snapshot's terms: no dates or times, and every fixed-length sequence tagged.
 Value snapshot_value(const Value& value) {
     switch (value.kind()) {
         case Kind::date: {
@@ -63,6 +64,11 @@ Value snapshot_value(const Value& value) {
             return tagged_tuple(date_time_tag, {Value(moment.date.year), Value(moment.date.month),
                                                 Value(moment.date.day), Value(moment.hour), Value(moment.minute),
                                                 Value(moment.second), Value(moment.microsecond), offset});
+        }
+        case Kind::time_of_day: {
+            const TimeOfDay& time = value.as_time_of_day();
+            return tagged_tuple(time_of_day_tag,
+                                {Value(time.hour), Value(time.minute), Value(time.second), Value(time.microsecond)});
         }
         case Kind::tuple: {
             std::vector<Value> items;
@@ -78,7 +84,7 @@ Value snapshot_value(const Value& value) {
 
 int small_integer(const Value& field) {
     if (!field.is(Kind::integer) || field.as_integer() < INT32_MIN || field.as_integer() > INT32_MAX) {
-        throw_not_a_snapshot("a date field is no integer");
+        throw_not_a_snapshot("a date or time field is no integer");
     }
     return static_cast<int>(field.as_integer());
 }
@@ -109,6 +115,10 @@ Value tagged_tuple_value(const std::vector<Value>& items) {
             moment.utc_offset_minutes = small_integer(items[8]);
         }
         return Value(moment);
+    }
+    if (tag == time_of_day_tag && items.size() == 5) {
+        return Value(TimeOfDay{small_integer(items[1]), small_integer(items[2]), small_integer(items[3]),
+                               small_integer(items[4])});
     }
     throw_not_a_snapshot("an unknown tagged sequence");
 }

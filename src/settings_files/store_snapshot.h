@@ -12,7 +12,8 @@ namespace settings_files {
 // (tagged_form.h) of (configfile, name, version, header, {option: value}). The tagged form
 // has no dates and one kind of fixed-length sequence, so inside the snapshot a date is
 // ("date", y, m, d), a date-time ("datetime", y, m, d, h, min, s, us, offset minutes or
-// None) and a value's own fixed-length sequence ("tuple", items...).
+// None), a time of day ("time", h, min, s, us) and a value's own fixed-length sequence
+// ("tuple", items...).
 
 // The five fields a snapshot restores.
 struct StoreSnapshot {

@@ -13,9 +13,10 @@ namespace settings_files {
 // The writer never recalls a memo entry; it writes a repeated item again.
 
 // common::TypeError for a date or date-time (inside a list, tuple or map, where the file's
-// date form cannot stand): no tagged form reads back as one, and a save must not turn it
-// into junk text. common::ValueError for containers nested deeper than the reader accepts
-// (max_tagged_depth, counted afresh inside each map key, as the reader counts).
+// date form cannot stand) and for a time of day (which has no file form at all): no tagged
+// form reads back as one, and a save must not turn it into junk text. common::ValueError for
+// containers nested deeper than the reader accepts (max_tagged_depth, counted afresh inside
+// each map key, as the reader counts).
 std::string tagged_bytes(const Value& value);
 
 // Why bytes do not decode.

@@ -41,6 +41,7 @@ public:
                 return;
             case Kind::date:
             case Kind::date_time:
+            case Kind::time_of_day:
                 throw common::TypeError("a " + std::string(value.kind_name()) +
                                         " value has no tagged form that reads back");
             case Kind::list:

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "common/format.h"
 #include "common/repr.h"
 #include "settings_files/mapping_type.h"
 #include "settings_files/toml_nesting.h"
@@ -21,26 +20,18 @@ TOMLDecodeError decode_error_at(const std::string& reason, const toml::source_re
     return TOMLDecodeError(reason, region.begin.line, region.begin.column);
 }
 
-std::string local_time_text(const toml::time& time) {
-    std::string text = common::format_printf("%02d:%02d:%02d", time.hour, time.minute, time.second);
-    const unsigned microsecond = time.nanosecond / 1000;
-    if (microsecond != 0) {
-        text += common::format_printf(".%06u", microsecond);
-    }
-    return text;
-}
-
 Date date_of(const toml::date& date) {
     return Date{date.year, date.month, date.day};
 }
 
+// toml++ reads nanoseconds; the finer digits are cut off.
+TimeOfDay time_of_day_of(const toml::time& time) {
+    return TimeOfDay{time.hour, time.minute, time.second, static_cast<int>(time.nanosecond / 1000)};
+}
+
 DateTime date_time_of(const toml::date_time& moment) {
-    DateTime value{date_of(moment.date),
-                   moment.time.hour,
-                   moment.time.minute,
-                   moment.time.second,
-                   static_cast<int>(moment.time.nanosecond / 1000),
-                   std::nullopt};
+    const TimeOfDay time = time_of_day_of(moment.time);
+    DateTime value{date_of(moment.date), time.hour, time.minute, time.second, time.microsecond, std::nullopt};
     if (moment.offset) {
         value.utc_offset_minutes = moment.offset->minutes;
     }
@@ -69,9 +60,9 @@ Map map_of(const toml::table& table) {
     return map;
 }
 
-// A date the Value types do not hold, as one in the year 0, fails where it stands.
+// A date or time the Value types do not hold, as a date in the year 0, fails where it stands.
 template <class Make>
-Value checked_date(const toml::node& node, Make make) {
+Value checked_date_or_time(const toml::node& node, Make make) {
     try {
         return Value(make());
     } catch (const common::ValueError& failure) {
@@ -99,11 +90,11 @@ Value value_of(const toml::node& node) {
         case toml::node_type::boolean:
             return Value(node.as_boolean()->get());
         case toml::node_type::date:
-            return checked_date(node, [&] { return date_of(node.as_date()->get()); });
+            return checked_date_or_time(node, [&] { return date_of(node.as_date()->get()); });
         case toml::node_type::time:
-            return Value(local_time_text(node.as_time()->get()));
+            return checked_date_or_time(node, [&] { return time_of_day_of(node.as_time()->get()); });
         case toml::node_type::date_time:
-            return checked_date(node, [&] { return date_time_of(node.as_date_time()->get()); });
+            return checked_date_or_time(node, [&] { return date_time_of(node.as_date_time()->get()); });
         case toml::node_type::none:
             break;
     }

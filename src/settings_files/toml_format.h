@@ -38,8 +38,8 @@ inline constexpr int max_toml_depth = 128;
 // Map per table, keys in the order they first appear in the text; an array of tables is a
 // List of Maps. Integers, floats (inf and nan included), booleans and strings keep their
 // kind; an offset date-time is an aware DateTime, a local date-time a naive one, a local
-// date a Date, each to the microsecond (finer digits are cut off). A local time, which no
-// Value kind holds, reads as its text "HH:MM:SS" with ".ffffff" when it has a fraction.
+// date a Date and a local time a TimeOfDay, each to the microsecond (finer digits are cut
+// off).
 // Failures: TOMLDecodeError. Option:
 //   "_dict": MappingType (mapping_type.h), the plain mapping by default; a type that is no
 //   mapping fails every load with common::TypeError
@@ -49,10 +49,11 @@ inline constexpr int max_toml_depth = 128;
 // arrays of tables, as TOML requires: a table is written as a [section] and a non-empty List
 // made only of Maps as [[sections]]; other arrays, and everything inside them, inline. Floats
 // are written in their shortest round-trip form (inf, -inf and nan as TOML spells them),
-// date-times in RFC 3339 ("Z" for offset 0), tuples as arrays. The text is ASCII: strings
-// and quoted keys write every other character as an escape. Null values and keys that are not texts fail with common::TypeError, a
-// text that is not valid UTF-8 or nesting deeper than max_toml_depth with
-// common::ValueError; the failure names the key. No options.
+// date-times in RFC 3339 ("Z" for offset 0), times of day as local times ("07:32:00.999999"),
+// tuples as arrays. The text is ASCII: strings and quoted keys write every other character
+// as an escape. Null values and keys that are not texts fail with common::TypeError, a text
+// that is not valid UTF-8 or nesting deeper than max_toml_depth with common::ValueError; the
+// failure names the key. No options.
 //
 // An option of another name, or of another type, fails with common::TypeError.
 // Built without the toml++ library, asking for the format fails with common::ImportError.

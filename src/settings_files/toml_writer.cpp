@@ -152,6 +152,8 @@ private:
                 return date_text(value.as_date());
             case Kind::date_time:
                 return rfc3339_text(value.as_date_time());
+            case Kind::time_of_day:
+                return time_of_day_text(value.as_time_of_day());
             case Kind::list:
             case Kind::tuple: {
                 check_depth(depth + 1, where);

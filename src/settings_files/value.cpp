@@ -175,6 +175,11 @@ Value::Value(DateTime date_time) {
     data_.emplace<DateTime>(date_time);
 }
 
+Value::Value(TimeOfDay time) {
+    check_time_of_day(time);
+    data_.emplace<TimeOfDay>(time);
+}
+
 Value::Value(List list) noexcept : data_(std::in_place_type<List>, std::move(list)) {}
 Value::Value(Tuple tuple) noexcept : data_(std::in_place_type<Tuple>, std::move(tuple)) {}
 Value::Value(Map map) noexcept : data_(std::in_place_type<Map>, std::move(map)) {}
@@ -185,8 +190,8 @@ Kind Value::kind() const noexcept {
 }
 
 std::string_view Value::kind_name() const noexcept {
-    static constexpr std::string_view names[] = {"NoneType", "str",      "bool", "int",   "float",
-                                                 "date",     "datetime", "list", "tuple", "dict"};
+    static constexpr std::string_view names[] = {"NoneType", "str",  "bool", "int",   "float", "date",
+                                                 "datetime", "time", "list", "tuple", "dict"};
     return names[data_.index()];
 }
 
@@ -228,6 +233,10 @@ const DateTime& Value::as_date_time() const {
     return held<DateTime>("datetime");
 }
 
+const TimeOfDay& Value::as_time_of_day() const {
+    return held<TimeOfDay>("time");
+}
+
 const List& Value::as_list() const {
     return held<List>("list");
 }
@@ -261,6 +270,7 @@ bool Value::truth() const noexcept {
                           [](double number) { return number != 0.0; },
                           [](const Date&) { return true; },
                           [](const DateTime&) { return true; },
+                          [](const TimeOfDay&) { return true; },
                           [](const List& list) { return !list.items.empty(); },
                           [](const Tuple& tuple) { return !tuple.items.empty(); },
                           [](const Map& map) { return !map.empty(); },
@@ -286,6 +296,10 @@ std::size_t Value::hash() const {
                 return combine(combine(integer_hash(date.year), integer_hash(date.month)), integer_hash(date.day));
             },
             [](const DateTime& date_time) -> std::size_t { return integer_hash(timeline_microseconds(date_time)); },
+            [](const TimeOfDay& time) -> std::size_t {
+                const std::int64_t seconds = (time.hour * 60 + time.minute) * 60 + time.second;
+                return integer_hash(seconds * 1'000'000 + time.microsecond);
+            },
             [this](const List&) -> std::size_t { throw common::TypeError(unhashable_reason()); },
             [](const Tuple& tuple) -> std::size_t {
                 std::size_t seed = tuple.items.size();
@@ -347,6 +361,8 @@ bool operator==(const Value& left, const Value& right) noexcept {
             return left.as_date() == right.as_date();
         case Kind::date_time:
             return date_times_equal(left.as_date_time(), right.as_date_time());
+        case Kind::time_of_day:
+            return left.as_time_of_day() == right.as_time_of_day();
         case Kind::list:
             return left.as_list().items == right.as_list().items;
         case Kind::tuple:

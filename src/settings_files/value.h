@@ -17,8 +17,8 @@ namespace settings_files {
 // The value of one option, shared by every settings store.
 //
 // Equality: texts by their characters; numbers by numeric value, exactly (1 == 1.0 == true);
-// a text never equals a number; a date never equals a date-time; a List never equals a
-// Tuple; maps by their entries, in any order. hash() agrees with equality and throws
+// a text never equals a number; a date, a date-time and a time of day never equal one
+// another; a List never equals a Tuple; maps by their entries, in any order. hash() agrees with equality and throws
 // common::TypeError for a List or a Map (or a Tuple holding one), as they can change.
 // Every constructor is explicit, so "off" never turns into a bool by accident.
 
@@ -62,7 +62,7 @@ private:
     std::unordered_multimap<std::size_t, std::size_t> positions_by_hash_;
 };
 
-enum class Kind { null, text, boolean, integer, real, date, date_time, list, tuple, map };
+enum class Kind { null, text, boolean, integer, real, date, date_time, time_of_day, list, tuple, map };
 
 class Value {
 public:
@@ -80,13 +80,14 @@ public:
     // common::ValueError for a date or time that does not exist.
     explicit Value(Date date);
     explicit Value(DateTime date_time);
+    explicit Value(TimeOfDay time);
     explicit Value(List list) noexcept;
     explicit Value(Tuple tuple) noexcept;
     explicit Value(Map map) noexcept;
 
     Kind kind() const noexcept;
     // The name messages give the kind: "NoneType", "str", "bool", "int", "float", "date",
-    // "datetime", "list", "tuple", "dict".
+    // "datetime", "time", "list", "tuple", "dict".
     std::string_view kind_name() const noexcept;
     bool is(Kind wanted) const noexcept { return kind() == wanted; }
     bool is_null() const noexcept { return is(Kind::null); }
@@ -99,6 +100,7 @@ public:
     double as_real() const;
     const Date& as_date() const;
     const DateTime& as_date_time() const;
+    const TimeOfDay& as_time_of_day() const;
     const List& as_list() const;
     List& as_list();
     const Tuple& as_tuple() const;
@@ -127,7 +129,8 @@ private:
     const Held& held(std::string_view wanted) const;
     [[noreturn]] void throw_kind_error(std::string_view wanted) const;
 
-    std::variant<std::monostate, std::string, bool, std::int64_t, double, Date, DateTime, List, Tuple, Map> data_;
+    std::variant<std::monostate, std::string, bool, std::int64_t, double, Date, DateTime, TimeOfDay, List, Tuple, Map>
+        data_;
 };
 
 struct MapEntry {

@@ -20,8 +20,8 @@ inline constexpr std::string_view ISO8601 = "%Y-%m-%dT%H:%M:%SZ";
 //     begins with a tagged form such as "N.") is written in the tagged form instead;
 //   - a date or date-time: by ISO8601;
 //   - anything else: the tagged form, every LF as "(ls_nl)".
-// Failures: common::TypeError for a date inside a container, common::ValueError for a text
-// that is not valid UTF-8.
+// Failures: common::TypeError for a date inside a container or a time of day anywhere,
+// common::ValueError for a text that is not valid UTF-8.
 std::string value_line_text(const Value& value);
 
 // The value of everything after the first "=" of a line (its LF included): the marker

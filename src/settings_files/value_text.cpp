@@ -30,6 +30,8 @@ std::string Value::str() const {
             return date_text(as_date());
         case Kind::date_time:
             return date_time_text(as_date_time());
+        case Kind::time_of_day:
+            return time_of_day_text(as_time_of_day());
         default:
             return repr();
     }
@@ -51,6 +53,8 @@ std::string Value::repr() const {
             return date_repr(as_date());
         case Kind::date_time:
             return date_time_repr(as_date_time());
+        case Kind::time_of_day:
+            return time_of_day_repr(as_time_of_day());
         case Kind::list:
             return "[" + joined_reprs(as_list().items) + "]";
         case Kind::tuple: {

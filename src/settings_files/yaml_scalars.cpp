@@ -511,6 +511,10 @@ std::string plain_scalar_text(const Value& scalar) {
             return date_text(scalar.as_date());
         case Kind::date_time:
             return date_time_text(scalar.as_date_time());
+        case Kind::time_of_day:
+            // Plain, "12:30:00" reads back as a base 60 integer; quoted, as a text.
+            throw YamlError(common::format_printf(
+                "YAML has no time of day: %s cannot be written so that it reads back.", scalar.repr().c_str()));
         default:
             throw YamlError(
                 common::format_printf("A %s is not a YAML scalar.", std::string(scalar.kind_name()).c_str()));

@@ -31,6 +31,7 @@ Value resolve_tagged_scalar(std::string_view tag, std::string_view text);
 
 // The text of a null, boolean, number, date or date-time that resolve_plain_scalar reads
 // back as an equal value of the same kind. Floats always keep a "." ("2.0", "1.0e+16").
+// YamlError for a time of day, which YAML has no kind for.
 std::string plain_scalar_text(const Value& scalar);
 
 // Whether a text can be written as a plain scalar and read back as the same text: it must

@@ -237,8 +237,10 @@ TEST_F(CopiesTest, SnapshotRoundTripIntoAnotherStore) {
         {"date", Value(Date{2024, 1, 5})},
         {"moment", Value(aware)},
         {"naive", Value(DateTime{Date{1, 1, 1}, 0, 0, 0, 0, std::nullopt})},
+        {"alarm", Value(TimeOfDay{7, 32, 0, 999999})},
         {"tuple", tuple_of({Value("date"), Value(1), Value(2), Value(3)})},
-        {"nested", list_of({tuple_of({}), map_of({{Value(Date{2000, 1, 1}), list_of({Value(true)})}})})},
+        {"nested",
+         list_of({tuple_of({}), map_of({{Value(Date{2000, 1, 1}), list_of({Value(true), Value(TimeOfDay{})})}})})},
     };
     for (const auto& [name, value] : values) {
         store_.settings->set(name, value);

@@ -136,10 +136,21 @@ TEST_F(SaveFailureTest, ANameWithALineEndPutStraightIntoTheMapping) {
     expect_old_file_whole();
 }
 
-TEST_F(SaveFailureTest, ADateInsideAListCannotBeSaved) {
-    store_->set("when", list_of({Value(settings_files::Date{2024, 1, 5})}));
-    EXPECT_EQ(failure_chain(failure_of([&] { store_->save(); })), (Chain{"lsSaveError", "TypeError"}));
-    expect_old_file_whole();
+// The file's date form stands only for a whole option, and a time of day has no form at all.
+TEST_F(SaveFailureTest, ADateInsideAListOrATimeOfDayCannotBeSaved) {
+    const std::pair<Value, const char*> values[] = {
+        {list_of({Value(settings_files::Date{2024, 1, 5})}), "a date value has no tagged form that reads back"},
+        {Value(settings_files::TimeOfDay{7, 32, 0, 0}), "a time value has no tagged form that reads back"},
+        {map_of({{Value("at"), Value(settings_files::TimeOfDay{})}}),
+         "a time value has no tagged form that reads back"},
+    };
+    for (const auto& [value, message] : values) {
+        store_->set("when", value);
+        const auto failure = failure_of([&] { store_->save(); });
+        EXPECT_EQ(failure_chain(failure), (Chain{"lsSaveError", "TypeError"}));
+        EXPECT_EQ(failure_text(failure), message);
+        expect_old_file_whole();
+    }
 }
 
 TEST(StoreCreationFailureTest, FailuresOfCreatingTheFileReachTheCallerUnwrapped) {

@@ -48,6 +48,33 @@ TEST_F(TomlSettingsTest, ASavedStoreReadsBackWithEveryKindInItsOrder) {
     EXPECT_EQ(folder_.entries(), Names{"settings.toml"}) << "no backup left behind";
 }
 
+// A time of day read from the file is written back as one, never as quoted text, with the
+// fraction it was read with (toml++ reads nanoseconds; the microseconds are kept).
+TEST_F(TomlSettingsTest, TimesOfDayReadFromTheFileAreWrittenBackAsTimes) {
+    write_bytes(path_,
+                "alarm = 07:32:00\n"
+                "precise = 07:32:00.999999\n"
+                "finer = 23:59:59.123456789\n"
+                "shifts = [06:00:00, { at = 18:30:00.5 }]\n"
+                "[quiet]\n"
+                "from = 22:00:00\n");
+    TOMLSettings store = TOMLSettings::from_file(path_);
+    EXPECT_EQ(shown(store["alarm"]), "time datetime.time(7, 32)");
+    EXPECT_EQ(shown(store["finer"]), "time datetime.time(23, 59, 59, 123456)");
+    const std::string times =
+        "alarm = 07:32:00\n"
+        "precise = 07:32:00.999999\n"
+        "finer = 23:59:59.123456\n"
+        "shifts = [06:00:00, { at = 18:30:00.500000 }]\n";
+    const std::string quiet = "\n[quiet]\nfrom = 22:00:00\n";
+    store.save();
+    EXPECT_EQ(read_bytes(path_), native_lines(times + quiet));
+
+    store.setsave("volume", Value(3));
+    EXPECT_EQ(read_bytes(path_), native_lines(times + "volume = 3\n" + quiet));
+    EXPECT_TRUE(Value(TOMLSettings::from_file(path_).data) == Value(store.data));
+}
+
 TEST_F(TomlSettingsTest, LoadReadsTheNamedFileKeepsItsNameAndKeepsKeysTheFileLacks) {
     const std::string other = folder_.file("other.toml");
     write_bytes(other, "b = 2\r\n[t]\r\nc = 'x'\r\n");

@@ -34,11 +34,16 @@ TEST(ValueTest, ConstructorsAreExplicitAndPickTheIntendedKind) {
     EXPECT_THROW(Value(std::numeric_limits<std::uint64_t>::max()), common::ValueError);
 }
 
-TEST(ValueTest, DatesThatDoNotExistAreRefused) {
+TEST(ValueTest, DatesAndTimesThatDoNotExistAreRefused) {
     EXPECT_THROW(Value(Date{2023, 2, 29}), common::ValueError);
     EXPECT_THROW(Value(Date{0, 1, 1}), common::ValueError);
     EXPECT_THROW(Value(DateTime{jan5, 24, 0, 0, 0, std::nullopt}), common::ValueError);
     EXPECT_THROW(Value(DateTime{jan5, 0, 0, 60, 0, std::nullopt}), common::ValueError);
+    for (const TimeOfDay& time : {TimeOfDay{24, 0, 0, 0}, TimeOfDay{0, 60, 0, 0}, TimeOfDay{0, 0, 60, 0},
+                                  TimeOfDay{0, 0, 0, 1'000'000}, TimeOfDay{0, 0, 0, -1}}) {
+        EXPECT_THROW(Value{time}, common::ValueError) << time_of_day_text(time);
+    }
+    EXPECT_NO_THROW(Value(TimeOfDay{23, 59, 59, 999'999}));
     EXPECT_NO_THROW(Value(Date{2024, 2, 29}));
 }
 
@@ -79,6 +84,10 @@ TEST(ValueTest, EqualityFollowsTheStoreRules) {
         {"date and date-time at midnight", Value(jan5), Value(DateTime{.date = jan5}), false},
         {"naive and aware", Value(jan5_ten), Value(aware_utc), false},
         {"aware instants", Value(aware_utc), Value(aware_plus_one), true},
+        {"times by their fields", Value(TimeOfDay{7, 32, 0, 5}), Value(TimeOfDay{7, 32, 0, 5}), true},
+        {"times a microsecond apart", Value(TimeOfDay{7, 32, 0, 5}), Value(TimeOfDay{7, 32, 0, 6}), false},
+        {"time and date-time of one clock", Value(TimeOfDay{10, 0, 0, 0}), Value(jan5_ten), false},
+        {"midnight and zero", Value(TimeOfDay{}), Value(0), false},
         {"list and tuple", list_of({Value(1)}), tuple_of({Value(1)}), false},
         {"lists by items", list_of({Value(1), Value("a")}), list_of({Value(1.0), Value("a")}), true},
         {"list order counts", list_of({Value(1), Value(2)}), list_of({Value(2), Value(1)}), false},
@@ -132,6 +141,9 @@ TEST(ValueTest, TruthKindNameTextAndPrintableForms) {
          "datetime.datetime(2024, 1, 5, 10, 0, 0, 500000)"},
         {Value(DateTime{jan5, 10, 0, 0, 0, 60}), true, "datetime", "2024-01-05 10:00:00+01:00",
          "datetime.datetime(2024, 1, 5, 10, 0, tzinfo=datetime.timezone(datetime.timedelta(seconds=3600)))"},
+        {Value(TimeOfDay{}), true, "time", "00:00:00", "datetime.time(0, 0)"},
+        {Value(TimeOfDay{7, 32, 5, 0}), true, "time", "07:32:05", "datetime.time(7, 32, 5)"},
+        {Value(TimeOfDay{7, 32, 0, 999999}), true, "time", "07:32:00.999999", "datetime.time(7, 32, 0, 999999)"},
         {list_of({}), false, "list", "[]", "[]"},
         {list_of({Value(1), Value("a"), Value()}), true, "list", "[1, 'a', None]", "[1, 'a', None]"},
         {tuple_of({Value(1)}), true, "tuple", "(1,)", "(1,)"},
