@@ -25,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int document_keys = 2000;
 constexpr int kills_per_store = 12;
-// Starting a program under Wine takes a while: a slow machine may end a store's trials early.
-constexpr auto time_per_store = 25s;
+// Starting a program under Wine takes a while: a slow machine ends a store's trials early,
+// after one kill at least, so the four stores stay well inside the test's time limit.
+constexpr auto time_per_store = 8s;
 
 std::string save_loop_program() {
     const std::filesystem::path own = common::path_from_utf8(common::executable_path());
