@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -26,6 +27,7 @@ using testing::ElementsAre;
 struct Script {
     std::map<std::string, bool> active;
     std::map<std::string, std::exception_ptr> construction_failure;
+    std::map<std::string, std::exception_ptr> check_failure;
     bool speak_fails = false;
     std::vector<std::string> events;
 };
@@ -47,6 +49,9 @@ public:
     bool is_active() override {
         const std::string name(settings().name);
         script().events.push_back("asked " + name);
+        if (const auto failure = script().check_failure.find(name); failure != script().check_failure.end()) {
+            std::rethrow_exception(failure->second);
+        }
         return script().active[name];
     }
     void speak(std::string_view text, const Options& options) override {
@@ -178,6 +183,34 @@ TEST_F(AutoTest, FailuresOfTheChosenBackEndReachTheCaller) {
     script().active = {{"NVDA", true}};
     script().speak_fails = true;
     EXPECT_THROW(automatic.output("x"), std::runtime_error);
+}
+
+TEST_F(AutoTest, BackEndsWhoseCheckFailsArePassedOverAndLoggedOnceEach) {
+    Auto automatic(speech_output::by_priority({fake<pc_talker>(), fake<zdsr>(), fake<sapi5>()}));
+    script().check_failure["PC Talker"] =
+        std::make_exception_ptr(common::AttributeError("function 'PCTKStatus' not found"));
+    script().check_failure["ZDSR"] = std::make_exception_ptr(std::runtime_error("ZDSR broke"));
+    script().active = {{"sapi5", true}};
+    common::LogCapture capture;
+
+    automatic.output("Battery half charged.");
+    automatic.speak("Battery fully charged!");
+    automatic.braille("x");
+    EXPECT_TRUE(automatic.is_active());
+    EXPECT_EQ(static_cast<Output&>(automatic).is_system_output(), true);
+    EXPECT_EQ(automatic.get_first_available_output(), automatic.outputs()[2].get());
+    EXPECT_THAT(script().events, testing::IsSupersetOf({"speak sapi5: Battery half charged.",
+                                                        "speak sapi5: Battery fully charged!", "braille sapi5: x"}));
+    // Asked anew at every call: a failed check is no verdict for the next one.
+    EXPECT_EQ(std::count(script().events.begin(), script().events.end(), "asked ZDSR"), 6);
+    EXPECT_THAT(capture.messages(common::LogLevel::warning),
+                ElementsAre("Passing over PC Talker: its running check failed: function 'PCTKStatus' not found",
+                            "Passing over ZDSR: its running check failed: ZDSR broke"));
+    EXPECT_EQ(capture.records()[0].logger, "speech_output");
+
+    // Only failures derived from std::exception are caught; anything else thrown passes through.
+    script().check_failure["PC Talker"] = std::make_exception_ptr(42);
+    EXPECT_THROW(automatic.output("x"), int);
 }
 
 TEST(BackendSetTest, EachSystemHasItsOwnSetAndOtherNamesNone) {

@@ -90,10 +90,13 @@ TEST_F(VoiceOverTest, FailuresOfTheBridgeReachTheCaller) {
     const common::ScopedPlatformOverride platform({"Darwin", 64});
     Auto automatic;
     bridge->commands_fail = true;
-    // isrunning fails before any text is sent.
-    EXPECT_THROW(automatic.output("Battery half charged."), ScriptingCommandError);
-    EXPECT_THAT(bridge->calls, ElementsAre("app voiceover", "isrunning"));
-    EXPECT_THROW(static_cast<VoiceOver&>(*automatic.outputs().front()).silence(), ScriptingCommandError);
+    VoiceOver& voiceover = static_cast<VoiceOver&>(*automatic.outputs().front());
+    EXPECT_THROW(voiceover.is_active(), ScriptingCommandError);
+    EXPECT_THROW(voiceover.silence(), ScriptingCommandError);
+    // The automatic output counts a failing isrunning as not running: no text is sent.
+    bridge->calls.clear();
+    EXPECT_NO_THROW(automatic.output("Battery half charged."));
+    EXPECT_THAT(bridge->calls, ElementsAre("isrunning"));
 
     const ScopedScriptingBridge missing([]() -> std::shared_ptr<ScriptingBridge> {
         throw ScriptingBridgeImportError("the scripting bridge is missing");

@@ -1,5 +1,7 @@
 #include "speech_output/outputs/auto.h"
 
+#include <exception>
+
 #include "common/logging.h"
 #include "speech_output/client_library.h"
 #include "speech_output/output_classes.h"
@@ -33,9 +35,25 @@ Auto::Auto(const std::vector<BackendClass>& classes) : Output(settings, no_clien
     }
 }
 
+// Every running check of a back end goes through here. The codebase's failures all derive from
+// std::exception; whatever else is thrown is no back end's report and is left to the caller.
+bool Auto::runs(Output& backend) {
+    try {
+        return backend.is_active();
+    } catch (const std::exception& failure) {
+        if (failed_checks_logged_.insert(&backend).second) {
+            const std::string_view name = backend.settings().name;
+            common::get_logger("speech_output")
+                .warning("Passing over %.*s: its running check failed: %s", static_cast<int>(name.size()), name.data(),
+                         failure.what());
+        }
+        return false;
+    }
+}
+
 Output* Auto::get_first_available_output() {
     for (const std::unique_ptr<Output>& backend : outputs_) {
-        if (backend->is_active()) {
+        if (runs(*backend)) {
             return backend.get();
         }
     }

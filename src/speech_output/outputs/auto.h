@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,10 @@ namespace speech_output::outputs {
 // those that could be built: a back end whose construction throws OutputError, or whose client
 // library cannot be loaded (logged as a warning on "speech_output"), is left out; any other
 // failure ends the construction. Every call asks the back ends anew which one runs; with none
-// running, the call does nothing.
+// running, the call does nothing. A back end whose running check throws counts as not running
+// for that call, so one broken screen reader cannot silence the back ends after it; its first
+// such failure in the life of this object is logged as a warning on "speech_output", later ones
+// are not, since the check runs at every announcement.
 class Auto : public Output {
 public:
     static constexpr OutputSettings settings{.has_speak = true, .has_braille = true};
@@ -24,7 +28,8 @@ public:
     // The back ends of `classes`, in that order.
     explicit Auto(const std::vector<BackendClass>& classes);
 
-    // The first back end whose is_active() answers true, or null. Failures are not caught.
+    // The first back end whose is_active() answers true, or null. A check that throws a
+    // std::exception counts as false; anything else thrown passes through.
     Output* get_first_available_output();
 
     void speak(std::string_view text, const Options& options = {}) override;
@@ -39,7 +44,11 @@ public:
     const std::vector<std::unique_ptr<Output>>& outputs() const noexcept { return outputs_; }
 
 private:
+    bool runs(Output& backend);
+
     std::vector<std::unique_ptr<Output>> outputs_;
+    // The back ends whose failed running check has been logged already.
+    std::set<const Output*> failed_checks_logged_;
 };
 
 }  // namespace speech_output::outputs
