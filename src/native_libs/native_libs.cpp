@@ -1,6 +1,7 @@
 #include "native_libs/native_libs.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "common/format.h"
 #include "common/platform_info.h"
@@ -36,6 +37,17 @@ const LibraryTypes& current_types() {
     throw common::KeyError(common::repr(system));
 }
 
+// The absolute form needs the working folder, which may be gone: that is the system's failure,
+// reported as such rather than as the standard library's own kind.
+fs::path absolute_form(const fs::path& file) {
+    std::error_code error;
+    fs::path result = fs::absolute(file, error);
+    if (error) {
+        throw common::OSError(common::format_printf("[Errno %d] %s", error.value(), error.message().c_str()));
+    }
+    return result;
+}
+
 std::shared_ptr<Library> do_load(const std::string& file) {
     return current_types().loader(file);
 }
@@ -52,7 +64,7 @@ std::string find_library_path(const std::string& libname, const std::string& x86
     const std::string& folder = common::current_platform().bits == 64 ? x64_path : x86_path;
     const fs::path joined = common::path_from_utf8(folder) / common::path_from_utf8(file_name);
     const fs::path file = common::path_from_utf8(common::path_to_utf8(joined) + get_library_extension());
-    return common::path_to_utf8(fs::absolute(file).lexically_normal());
+    return common::path_to_utf8(absolute_form(file).lexically_normal());
 }
 
 std::shared_ptr<Library> load_library(const std::string& library, const std::string& x86_path,

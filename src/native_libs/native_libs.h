@@ -44,7 +44,8 @@ public:
 // The absolute path of prefix + libname + extension in x64_path (a 64-bit process) or x86_path
 // (otherwise), each "." by default: the working folder at the time of the call. The prefix and
 // the extension are added even when the name has them already; the file need not exist.
-// common::KeyError naming the system when TYPES has no entry for it.
+// common::KeyError naming the system when TYPES has no entry for it; common::OSError "[Errno N]
+// reason" when the working folder cannot be read (it was removed, for one).
 std::string find_library_path(const std::string& libname, const std::string& x86_path = ".",
                               const std::string& x64_path = ".");
 
