@@ -1,7 +1,12 @@
 #pragma once
 
+#include <poll.h>
+
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "common/scoped_override.h"
 
 // Runs a program to its end and keeps what it wrote (POSIX systems).
 namespace platform_support {
@@ -16,8 +21,19 @@ struct CapturedRun {
 
 // Runs the program at the path argv[0] with these arguments, each passed on as it stands (no
 // shell, no search path), the environment inherited and standard input empty; waits for its
-// end. common::OSError when it cannot be started; common::ValueError for an argument that
-// holds a NUL byte, which no program could receive whole.
+// end. Whatever happens, the program is reaped before this returns or throws (killed first
+// when it may still run). common::OSError when it cannot be started or its output cannot be
+// read; common::ValueError for an argument that holds a NUL byte, which no program could
+// receive whole.
 CapturedRun run_captured(const std::vector<std::string>& argv);
+
+// The poll(2) through which run_captured waits for the program's output.
+using OutputPoll = std::function<int(pollfd* fds, nfds_t count, int timeout_ms)>;
+
+// For tests: makes run_captured wait through `poll` while alive. Nests like a scope.
+class ScopedOutputPoll : public common::ScopedOverride<OutputPoll> {
+public:
+    explicit ScopedOutputPoll(OutputPoll poll);
+};
 
 }  // namespace platform_support

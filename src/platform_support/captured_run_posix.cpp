@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/error.h"
 #include "common/format.h"
@@ -62,6 +64,48 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+OutputPoll& output_poll() {
+    static OutputPoll poll;
+    return poll;
+}
+
+// The started child. Unless its end has been collected, it is killed and reaped when this goes,
+// so that no way out of run_captured (a failed read) leaves it running or a zombie.
+class Child {
+public:
+    explicit Child(pid_t id) : id_(id) {}
+    ~Child() {
+        if (reaped_) {
+            return;
+        }
+        // Safe while unreaped: the child's id cannot have been reused.
+        ::kill(id_, SIGKILL);
+        int status = 0;
+        while (waitpid(id_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The wait status once the child has ended.
+    int wait() {
+        int status = 0;
+        while (waitpid(id_, &status, 0) < 0) {
+            if (errno != EINTR) {
+                const int error = errno;
+                reaped_ = true;  // not ours to wait for (any more): never kill that id
+                throw_os_error(error, "waitpid");
+            }
+        }
+        reaped_ = true;
+        return status;
+    }
+
+private:
+    pid_t id_;
+    bool reaped_ = false;
+};
+
 // Reads both pipes to their ends at once, so a child that fills one while this waits on the
 // other cannot block.
 void drain(Pipe& out, Pipe& err, CapturedRun& run) {
@@ -69,7 +113,9 @@ void drain(Pipe& out, Pipe& err, CapturedRun& run) {
     std::array<std::string*, 2> sinks{&run.standard_output, &run.standard_error};
     int open_count = 2;
     while (open_count > 0) {
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        const OutputPoll& poll = output_poll();
+        const int ready = poll ? poll(fds.data(), fds.size(), -1) : ::poll(fds.data(), fds.size(), -1);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -83,9 +129,11 @@ void drain(Pipe& out, Pipe& err, CapturedRun& run) {
             const ssize_t count = ::read(fds[i].fd, buffer.data(), buffer.size());
             if (count > 0) {
                 sinks[i]->append(buffer.data(), static_cast<std::size_t>(count));
-            } else if (count == 0 || errno != EINTR) {
+            } else if (count == 0) {
                 fds[i].fd = -1;  // poll skips negative descriptors
                 --open_count;
+            } else if (errno != EINTR) {
+                throw_os_error(errno, "read");
             }
         }
     }
@@ -110,22 +158,18 @@ CapturedRun run_captured(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_adddup2(actions.get(), out.write_end(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), err.write_end(), STDERR_FILENO);
 
-    pid_t child = 0;
-    const int failure = posix_spawn(&child, arguments.front(), actions.get(), nullptr, arguments.data(), environ);
+    pid_t id = 0;
+    const int failure = posix_spawn(&id, arguments.front(), actions.get(), nullptr, arguments.data(), environ);
     if (failure != 0) {
         throw_os_error(failure, common::repr(argv.front()));
     }
+    Child child(id);
     out.close_end(1);
     err.close_end(1);
 
     CapturedRun run;
     drain(out, err, run);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw_os_error(errno, "waitpid");
-        }
-    }
+    const int status = child.wait();
     if (WIFSIGNALED(status)) {
         run.exit_status = -1;
         run.signal = WTERMSIG(status);
@@ -134,5 +178,7 @@ CapturedRun run_captured(const std::vector<std::string>& argv) {
     }
     return run;
 }
+
+ScopedOutputPoll::ScopedOutputPoll(OutputPoll poll) : ScopedOverride(output_poll(), std::move(poll)) {}
 
 }  // namespace platform_support
