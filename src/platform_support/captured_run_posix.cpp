@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "common/error.h"
@@ -20,6 +23,11 @@ extern char** environ;
 
 namespace platform_support {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+// The moment a run's time is up; never for a run without a time limit.
+using Deadline = Clock::time_point;
+constexpr Deadline never = Deadline::max();
 
 [[noreturn]] void throw_os_error(int error, const std::string& what) {
     throw common::OSError(common::format_printf("[Errno %d] %s: %s", error, std::strerror(error), what.c_str()));
@@ -64,13 +72,42 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+// The child leads a process group of its own, so that killing it reaches what it started too
+// (a shell's own children).
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&attributes_);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes_, 0);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
 OutputPoll& output_poll() {
     static OutputPoll poll;
     return poll;
 }
 
-// The started child. Unless its end has been collected, it is killed and reaped when this goes,
-// so that no way out of run_captured (a failed read) leaves it running or a zombie.
+// The milliseconds left until the deadline, rounded up, as poll() takes them; -1 for never.
+int milliseconds_left(Deadline deadline) {
+    if (deadline == never) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+}
+
+// The started child. Unless its end has been collected, it is killed with its process group
+// and reaped when this goes, so that no way out of run_captured (a failed read, a timeout)
+// leaves it running or a zombie.
 class Child {
 public:
     explicit Child(pid_t id) : id_(id) {}
@@ -78,8 +115,9 @@ public:
         if (reaped_) {
             return;
         }
-        // Safe while unreaped: the child's id cannot have been reused.
-        ::kill(id_, SIGKILL);
+        // Safe while unreaped: the child's id, and so its group's, cannot have been reused.
+        ::kill(-id_, SIGKILL);
+        ::kill(id_, SIGKILL);  // in case it left its group
         int status = 0;
         while (waitpid(id_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -87,18 +125,29 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    // The wait status once the child has ended.
-    int wait() {
+    // The wait status once the child has ended; nothing when the deadline passes first. A child
+    // that closed its output can still linger, so the deadline bounds this wait too.
+    std::optional<int> wait_until(Deadline deadline) {
         int status = 0;
-        while (waitpid(id_, &status, 0) < 0) {
-            if (errno != EINTR) {
+        for (;;) {
+            const pid_t ended = waitpid(id_, &status, deadline == never ? 0 : WNOHANG);
+            if (ended == id_) {
+                reaped_ = true;
+                return status;
+            }
+            if (ended < 0 && errno != EINTR) {
                 const int error = errno;
                 reaped_ = true;  // not ours to wait for (any more): never kill that id
                 throw_os_error(error, "waitpid");
             }
+            if (ended == 0) {
+                const Clock::time_point now = Clock::now();
+                if (now >= deadline) {
+                    return std::nullopt;
+                }
+                std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(5), deadline - now));
+            }
         }
-        reaped_ = true;
-        return status;
     }
 
 private:
@@ -107,19 +156,23 @@ private:
 };
 
 // Reads both pipes to their ends at once, so a child that fills one while this waits on the
-// other cannot block.
-void drain(Pipe& out, Pipe& err, CapturedRun& run) {
+// other cannot block. False when the deadline passes first.
+bool drain(Pipe& out, Pipe& err, CapturedRun& run, Deadline deadline) {
     std::array<pollfd, 2> fds{pollfd{out.read_end(), POLLIN, 0}, pollfd{err.read_end(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&run.standard_output, &run.standard_error};
     int open_count = 2;
     while (open_count > 0) {
         const OutputPoll& poll = output_poll();
-        const int ready = poll ? poll(fds.data(), fds.size(), -1) : ::poll(fds.data(), fds.size(), -1);
+        const int timeout = milliseconds_left(deadline);
+        const int ready = poll ? poll(fds.data(), fds.size(), timeout) : ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throw_os_error(errno, "poll");
+        }
+        if (ready == 0 && Clock::now() >= deadline) {
+            return false;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
@@ -137,11 +190,17 @@ void drain(Pipe& out, Pipe& err, CapturedRun& run) {
             }
         }
     }
+    return true;
+}
+
+[[noreturn]] void throw_timeout(const std::string& program, std::chrono::milliseconds time_limit) {
+    throw CapturedRunTimeout(common::format_printf("%s did not end within %lld ms", common::repr(program).c_str(),
+                                                   static_cast<long long>(time_limit.count())));
 }
 
 }  // namespace
 
-CapturedRun run_captured(const std::vector<std::string>& argv) {
+CapturedRun run_captured(const std::vector<std::string>& argv, std::optional<std::chrono::milliseconds> time_limit) {
     std::vector<char*> arguments;
     for (const std::string& argument : argv) {
         if (argument.find('\0') != std::string::npos) {
@@ -157,9 +216,11 @@ CapturedRun run_captured(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), out.write_end(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), err.write_end(), STDERR_FILENO);
+    SpawnAttributes attributes;
 
+    const Deadline deadline = time_limit ? Clock::now() + *time_limit : never;
     pid_t id = 0;
-    const int failure = posix_spawn(&id, arguments.front(), actions.get(), nullptr, arguments.data(), environ);
+    const int failure = posix_spawn(&id, arguments.front(), actions.get(), attributes.get(), arguments.data(), environ);
     if (failure != 0) {
         throw_os_error(failure, common::repr(argv.front()));
     }
@@ -168,13 +229,18 @@ CapturedRun run_captured(const std::vector<std::string>& argv) {
     err.close_end(1);
 
     CapturedRun run;
-    drain(out, err, run);
-    const int status = child.wait();
-    if (WIFSIGNALED(status)) {
+    if (!drain(out, err, run, deadline)) {
+        throw_timeout(argv.front(), *time_limit);
+    }
+    const std::optional<int> status = child.wait_until(deadline);
+    if (!status) {
+        throw_timeout(argv.front(), *time_limit);
+    }
+    if (WIFSIGNALED(*status)) {
         run.exit_status = -1;
-        run.signal = WTERMSIG(status);
+        run.signal = WTERMSIG(*status);
     } else {
-        run.exit_status = WEXITSTATUS(status);
+        run.exit_status = WEXITSTATUS(*status);
     }
     return run;
 }

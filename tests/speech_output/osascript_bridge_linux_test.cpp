@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/error.h"
 #include "speech_output/outputs/voiceover.h"
+#include "support/process_state_linux.h"
 #include "support/temporary_folder.h"
 
 namespace speech_output_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using speech_output::outputs::load_osascript_bridge;
 using speech_output::outputs::ScopedScriptingBridge;
 using speech_output::outputs::ScriptingBridgeImportError;
@@ -128,6 +131,28 @@ TEST_F(OsascriptBridgeTest, CommandsThatFailOrAnswerNonsenseRaiseWithTheReason) 
     }
     stand_in("exit 1");
     EXPECT_THROW(voiceover.speak("Battery fully charged!"), ScriptingCommandError);
+}
+
+TEST_F(OsascriptBridgeTest, ACommandThatHangsFailsWhenItsTimeIsUpAndLeavesNoProcessBehind) {
+    const ScopedScriptingBridge bounded([this] { return load_osascript_bridge(command_.string(), 200ms); });
+    stand_in("echo $$ >> '" + (folder_ / "ids").string() + "'; exec sleep 10");
+    VoiceOver voiceover;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        voiceover.is_active();
+        FAIL() << "no failure";
+    } catch (const ScriptingCommandError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("isrunning failed: '" + command_.string() + "' did not end within 200 ms"));
+    }
+    EXPECT_THROW(voiceover.speak("Battery fully charged!"), ScriptingCommandError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+
+    std::ifstream ids(folder_ / "ids");
+    int runs = 0;
+    for (pid_t id = 0; ids >> id; ++runs) {
+        EXPECT_FALSE(test_support::is_unreaped_child(id));
+    }
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(OsascriptBridgeTest, ATextWithANulByteIsRefusedAndNothingRuns) {

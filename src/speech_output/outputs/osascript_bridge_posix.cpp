@@ -40,8 +40,10 @@ std::string trimmed(std::string_view text) {
 
 class OsascriptApplication : public ApplicationHandle {
 public:
-    OsascriptApplication(std::string command, const std::string& name)
-        : command_(std::move(command)), application_("application " + applescript_literal(name)) {}
+    OsascriptApplication(std::string command, std::chrono::milliseconds time_limit, const std::string& name)
+        : command_(std::move(command)),
+          time_limit_(time_limit),
+          application_("application " + applescript_literal(name)) {}
 
     bool isrunning() override {
         // `running` is answered without launching the application.
@@ -69,7 +71,7 @@ private:
     CapturedRun run_checked(const std::vector<std::string>& argv, const char* command_name) {
         CapturedRun run;
         try {
-            run = run_captured(argv);
+            run = run_captured(argv, time_limit_);
         } catch (const common::OSError& failure) {
             throw ScriptingCommandError(common::format_printf("%s failed: %s", command_name, failure.what()));
         }
@@ -84,30 +86,34 @@ private:
     }
 
     std::string command_;
+    std::chrono::milliseconds time_limit_;
     std::string application_;
 };
 
 class OsascriptBridge : public ScriptingBridge {
 public:
-    explicit OsascriptBridge(std::string command) : command_(std::move(command)) {}
+    OsascriptBridge(std::string command, std::chrono::milliseconds time_limit)
+        : command_(std::move(command)), time_limit_(time_limit) {}
 
     std::unique_ptr<ApplicationHandle> app(const std::string& name) override {
-        return std::make_unique<OsascriptApplication>(command_, name);
+        return std::make_unique<OsascriptApplication>(command_, time_limit_, name);
     }
 
 private:
     std::string command_;
+    std::chrono::milliseconds time_limit_;
 };
 
 }  // namespace
 
-std::shared_ptr<ScriptingBridge> load_osascript_bridge(const std::string& command) {
+std::shared_ptr<ScriptingBridge> load_osascript_bridge(const std::string& command,
+                                                       std::chrono::milliseconds time_limit) {
     struct stat status {};
     if (::stat(command.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(command.c_str(), X_OK) != 0) {
         throw ScriptingBridgeImportError("Cannot find the scripting bridge: " + common::repr(command) +
                                          " is not an executable file");
     }
-    return std::make_shared<OsascriptBridge>(command);
+    return std::make_shared<OsascriptBridge>(command, time_limit);
 }
 
 }  // namespace speech_output::outputs
