@@ -66,19 +66,21 @@ TEST_F(GstreamerPlayerTest, WaitingPlayReturnsAfterTheSoundsLengthAndReleasesIts
 }
 
 TEST_F(GstreamerPlayerTest, NonWaitingPlaysReturnAtOnceAndEachPipelineIsReleasedAtItsEnd) {
-    const std::string sounds[] = {wav("plugin.wav", 900), wav("halfcharge.wav", 800),
-                                  wav("cue with blanks.wav", 800)};
+    // Long enough that the three calls return well before the shortest sound ends, even on a
+    // machine busy with other tests; a play that waited would take 2.5 s for the first alone.
+    const std::string sounds[] = {wav("plugin.wav", 2500), wav("halfcharge.wav", 2000),
+                                  wav("cue with blanks.wav", 2000)};
     const common::LogCapture log;
 
     const auto start = Clock::now();
     for (const std::string& sound : sounds) {
         play_sound::_play_sound_nix(sound, false);
     }
-    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_LT(seconds_since(start), 1.5);
     EXPECT_EQ(play_sound::live_pipeline_count(), 3u);
 
-    ASSERT_TRUE(all_pipelines_released_within(10s));
-    EXPECT_GE(seconds_since(start), 0.75) << "released before the sounds could have ended";
+    ASSERT_TRUE(all_pipelines_released_within(15s));
+    EXPECT_GE(seconds_since(start), 1.9) << "released before the sounds could have ended";
     EXPECT_THAT(log.messages(common::LogLevel::debug),
                 ::testing::UnorderedElementsAre("Played " + sounds[0] + " to its end",
                                                 "Played " + sounds[1] + " to its end",
