@@ -22,12 +22,16 @@ std::optional<unsigned long> whole_number(std::string_view text) {
 
 }  // namespace
 
+std::string temporary_stem(std::string_view target_name) {
+    return "." + std::string(target_name) + ".tmp";
+}
+
 std::string temporary_name(std::string_view target_name, unsigned long process, int attempt) {
-    return "." + std::string(target_name) + ".tmp" + std::to_string(process) + "-" + std::to_string(attempt);
+    return temporary_stem(target_name) + std::to_string(process) + "-" + std::to_string(attempt);
 }
 
 std::optional<unsigned long> temporary_writer(std::string_view entry, std::string_view target_name) {
-    const std::string stem = "." + std::string(target_name) + ".tmp";
+    const std::string stem = temporary_stem(target_name);
     if (entry.substr(0, stem.size()) != stem) {
         return std::nullopt;
     }

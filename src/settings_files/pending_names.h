@@ -9,6 +9,8 @@
 // naming one and renaming it leaves the file behind; the name tells a later save whose it was.
 namespace settings_files {
 
+// What every temporary file's name of the target begins with: ".<target's name>.tmp".
+std::string temporary_stem(std::string_view target_name);
 // The temporary file's name (without a folder) for the target's file name.
 std::string temporary_name(std::string_view target_name, unsigned long process, int attempt);
 // The process id in the name of one of the target's temporary files; nothing for any other name.

@@ -104,7 +104,7 @@ bool process_runs(DWORD id) {
 // process of its id runs, and the file is open nowhere (a writer opens it unshared).
 void remove_left_temporaries(const std::string& folder, const std::string& name) {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(common::to_wide(folder + "." + name + ".tmp*").c_str(), &found);
+    const HANDLE search = FindFirstFileW(common::to_wide(folder + temporary_stem(name) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }

@@ -18,8 +18,9 @@ namespace settings_files {
 //
 // Equality: texts by their characters; numbers by numeric value, exactly (1 == 1.0 == true);
 // a text never equals a number; a date, a date-time and a time of day never equal one
-// another; a List never equals a Tuple; maps by their entries, in any order. hash() agrees with equality and throws
-// common::TypeError for a List or a Map (or a Tuple holding one), as they can change.
+// another; a List never equals a Tuple; maps by their entries, in any order. hash() agrees
+// with equality and throws common::TypeError for a List or a Map (or a Tuple holding one), as
+// they can change.
 // Every constructor is explicit, so "off" never turns into a bool by accident.
 
 class Value;

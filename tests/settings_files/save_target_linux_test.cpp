@@ -2,7 +2,6 @@
 // missing name, reached through any links. Everything else stays as it was.
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,11 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/descriptor_posix.h"
@@ -26,6 +27,7 @@
 #include "settings_files/file_system.h"
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
+#include "support/child_process.h"
 
 namespace settings_files_test {
 namespace {
@@ -56,39 +58,13 @@ std::string failure_summary(const std::function<void()>& action) {
 }
 
 // The id of a process that has ended and been reaped: no process of that id runs now.
-pid_t ended_process_id() {
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
+unsigned long ended_process_id() {
+    test_support::ChildProcess ended("/bin/true", {});
+    while (!ended.ended()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
+    return ended.id();
 }
-
-// A process that waits until the test ends it.
-class WaitingProcess {
-public:
-    WaitingProcess() : id_(fork()) {
-        if (id_ == 0) {
-            for (;;) {
-                pause();
-            }
-        }
-    }
-    ~WaitingProcess() {
-        kill(id_, SIGKILL);
-        int status = 0;
-        waitpid(id_, &status, 0);
-    }
-    WaitingProcess(const WaitingProcess&) = delete;
-    WaitingProcess& operator=(const WaitingProcess&) = delete;
-
-    pid_t id() const { return id_; }
-
-private:
-    pid_t id_;
-};
 
 // Runs the action as an unprivileged user and answers what it returned. Root runs it in a
 // child that gives up root for good; anyone else is unprivileged already.
@@ -187,7 +163,7 @@ TEST_F(SaveTargetTest, WhileASaveWritesTheFolderHoldsOnlyTheOldFile) {
 // next save of the same file removes it, once its writer is gone.
 TEST_F(SaveTargetTest, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
     const std::string gone = std::to_string(ended_process_id());
-    const WaitingProcess alive;
+    const test_support::ChildProcess alive("/bin/sleep", {"600"});  // killed when the test ends
     const std::vector<std::string> left = {
         ".opts.ini.tmp" + gone + "-0",
         ".opts.ini.tmp" + gone + "-12",

@@ -18,6 +18,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // The system's id of the process: still its own until kill() or ended() has reaped it.
+    unsigned long id() const;
     // Whether the program has ended by itself (it is then reaped).
     bool ended();
     // Ends the program at once and waits until it is gone.

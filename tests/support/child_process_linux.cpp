@@ -36,6 +36,10 @@ ChildProcess::~ChildProcess() {
     kill();
 }
 
+unsigned long ChildProcess::id() const {
+    return static_cast<unsigned long>(handle_->id);
+}
+
 bool ChildProcess::ended() {
     if (!handle_->reaped) {
         int status = 0;

@@ -57,6 +57,10 @@ ChildProcess::~ChildProcess() {
     CloseHandle(handle_->process);
 }
 
+unsigned long ChildProcess::id() const {
+    return GetProcessId(handle_->process);
+}
+
 bool ChildProcess::ended() {
     if (!handle_->ended) {
         handle_->ended = WaitForSingleObject(handle_->process, 0) == WAIT_OBJECT_0;
