@@ -96,12 +96,12 @@ OutputPoll& output_poll() {
     return poll;
 }
 
-// The milliseconds left until the deadline, rounded up, as poll() takes them; -1 for never.
-int milliseconds_left(Deadline deadline) {
+// The milliseconds from `now` to the deadline, rounded up, as poll() takes them; -1 for never.
+int milliseconds_left(Deadline deadline, Clock::time_point now) {
     if (deadline == never) {
         return -1;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
 }
 
@@ -156,23 +156,26 @@ private:
 };
 
 // Reads both pipes to their ends at once, so a child that fills one while this waits on the
-// other cannot block. False when the deadline passes first.
+// other cannot block. False when the deadline passes first. The deadline is checked on every
+// pass: a program that never pauses its writing always has output ready, so poll alone would
+// never time out.
 bool drain(Pipe& out, Pipe& err, CapturedRun& run, Deadline deadline) {
     std::array<pollfd, 2> fds{pollfd{out.read_end(), POLLIN, 0}, pollfd{err.read_end(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&run.standard_output, &run.standard_error};
     int open_count = 2;
     while (open_count > 0) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return false;
+        }
         const OutputPoll& poll = output_poll();
-        const int timeout = milliseconds_left(deadline);
+        const int timeout = milliseconds_left(deadline, now);
         const int ready = poll ? poll(fds.data(), fds.size(), timeout) : ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throw_os_error(errno, "poll");
-        }
-        if (ready == 0 && Clock::now() >= deadline) {
-            return false;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
