@@ -14,9 +14,10 @@ struct LogDispatch {
     std::mutex mutex;
     std::vector<LogCapture*> captures;
 
+    // Never freed: a library's thread may still log while the process ends.
     static LogDispatch& instance() {
-        static LogDispatch dispatch;
-        return dispatch;
+        static auto* const dispatch = new LogDispatch;
+        return *dispatch;
     }
 
     void emit(const LogRecord& record) {
@@ -71,13 +72,14 @@ void Logger::log(LogLevel level, std::string message) const {
     LogDispatch::instance().emit(LogRecord{name_, level, std::move(message)});
 }
 
+// The loggers, like the dispatch, are never freed.
 Logger& get_logger(std::string_view name) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<Logger>, std::less<>> loggers;
-    const std::lock_guard lock(mutex);
-    auto found = loggers.find(name);
-    if (found == loggers.end()) {
-        found = loggers.emplace(std::string(name), std::make_unique<Logger>(std::string(name))).first;
+    static auto* const mutex = new std::mutex;
+    static auto* const loggers = new std::map<std::string, std::unique_ptr<Logger>, std::less<>>;
+    const std::lock_guard lock(*mutex);
+    auto found = loggers->find(name);
+    if (found == loggers->end()) {
+        found = loggers->emplace(std::string(name), std::make_unique<Logger>(std::string(name))).first;
     }
     return *found->second;
 }
