@@ -245,6 +245,25 @@ speech_daemon_killed)
     press shift+super+q
     expect_exit_status 10 0
     ;;
+quit_while_a_mark_plays)
+    # "fullcharge.wav" (0.9 s) starts, then the quit key: "exit.wav" (0.7 s) ends, and the
+    # program with it, while the mark's sound is still playing, or just as it ends.
+    printf '# Configuration\ncharge_monitor=on\n' >"$run/opts.ini"
+    fake_battery 40
+    fake_charger 1
+    for delay in 0 0.1 0.15 0.2 0.25 0.3; do
+        set_capacity 40
+        start_program
+        wait_until_running plugin.wav
+        set_capacity 100
+        expect_played 0 fullcharge.wav
+        sleep "$delay"
+        press shift+super+q
+        expect_exit_status 10 0
+        played_since 0 exit.wav || fail "exit.wav was not played"
+        ! grep -q "Error in" "$work/stderr.txt" || fail "a check or action failed: $(cat "$work/stderr.txt")"
+    done
+    ;;
 opts_ini_folder)
     mkdir "$run/opts.ini"
     fake_battery 40

@@ -1,10 +1,15 @@
 // The GStreamer player against the real library. With no sound card here, playbin's automatic
 // audio sink falls back to one that consumes the sound in real time, so sounds reach their end.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -12,6 +17,7 @@
 #include "common/error.h"
 #include "common/logging.h"
 #include "common/platform_info.h"
+#include "play_sound/gstreamer_limits.h"
 #include "play_sound/gstreamer_pipeline_count.h"
 #include "play_sound/play_sound.h"
 #include "play_sound/system_players.h"
@@ -42,6 +48,34 @@ bool all_pipelines_released_within(std::chrono::duration<double> limit) {
     }
     return true;
 }
+
+// A FIFO this test holds open for writing: GStreamer opens it at once, then waits for bytes
+// that come only when the test writes them, as a sound server or a source that hangs would.
+class HeldFifo {
+public:
+    explicit HeldFifo(const std::filesystem::path& path) {
+        if (::mkfifo(path.c_str(), 0600) != 0 || (descriptor_ = ::open(path.c_str(), O_RDWR)) < 0) {
+            throw std::runtime_error("cannot make the FIFO " + path.string());
+        }
+    }
+    ~HeldFifo() { close(); }
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
+
+    void write(const std::string& bytes) const {
+        ASSERT_EQ(::write(descriptor_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The reader then sees the end of the file.
+    void close() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
+private:
+    int descriptor_ = -1;
+};
 
 class GstreamerPlayerTest : public ::testing::Test {
 protected:
@@ -86,6 +120,43 @@ TEST_F(GstreamerPlayerTest, NonWaitingPlaysReturnAtOnceAndEachPipelineIsReleased
                                                 "Played " + sounds[1] + " to its end",
                                                 "Played " + sounds[2] + " to its end"));
     EXPECT_TRUE(log.messages(common::LogLevel::warning).empty());
+}
+
+TEST_F(GstreamerPlayerTest, AWaitingPlayWhoseSoundNeverStartsOrNeverEndsFailsInTime) {
+    const play_sound::ScopedGstreamerLimits limits({.start = 1000ms, .end_margin = 1000ms, .stop = 500ms});
+    struct Case {
+        std::string name;
+        // What the source gives before it stalls: nothing, or the first 100 ms of a 300 ms sound.
+        std::string bytes;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"silent.wav", "", " did not start playing within 1000 ms"},
+        // Read from a FIFO, the sound's length is unknown: the play waits while it moves forward.
+        {"stalled.wav", wav_bytes(300).substr(0, 44 + 8820), " stopped moving forward for 1000 ms before its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sound = (folder.path() / c.name).string();
+        HeldFifo fifo(sound);
+        fifo.write(c.bytes);
+        const common::LogCapture log;
+        const auto start = Clock::now();
+        try {
+            play_sound::_play_sound_nix(sound, true);
+            ADD_FAILURE() << "played";
+        } catch (const PlaySoundError& failure) {
+            EXPECT_EQ(std::string(failure.what()), sound + c.failure);
+        }
+        // The pipeline's source is stuck in a read, so stopping it takes as long as the FIFO
+        // stays open: the play gives up on the stop too.
+        EXPECT_LT(seconds_since(start), 4.0);
+        EXPECT_THAT(log.messages(common::LogLevel::warning),
+                    ::testing::ElementsAre("Sound pipelines did not stop within 500 ms and were left to end by "
+                                           "themselves (1 asked to stop)"));
+        fifo.close();
+        EXPECT_TRUE(all_pipelines_released_within(5s)) << "the stop left to itself never ended";
+    }
 }
 
 TEST_F(GstreamerPlayerTest, SoundsThatCannotPlayFailWithoutHangingOrLeaking) {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace play_sound_test {
 
-// Writes a 16-bit PCM mono 44.1 kHz WAV holding a quiet 440 Hz tone of the given length.
+// A 16-bit PCM mono 44.1 kHz WAV holding a quiet 440 Hz tone of the given length: its 44-byte
+// header, then 88.2 bytes per millisecond.
+std::string wav_bytes(int milliseconds);
+
+// Writes wav_bytes(milliseconds) to the file.
 void write_wav(const std::filesystem::path& file, int milliseconds);
 
 }  // namespace play_sound_test
