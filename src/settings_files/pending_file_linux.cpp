@@ -25,9 +25,9 @@ using common::Descriptor;
 // Only a regular file or a missing name may be replaced: a FIFO, a device or a socket would
 // be swapped for a regular file. A regular file that this user could not open for writing
 // stays as it is, with the failure that opening it would give (root may write a read-only
-// file, as the system allows it). Answers the file's permission bits, for the file that takes
-// its place; nothing for a missing name.
-std::optional<mode_t> check_replaceable(const std::string& target, const std::string& shown_path) {
+// file, as the system allows it). Answers the file's status, for the file that takes its
+// place; nothing for a missing name.
+std::optional<struct stat> check_replaceable(const std::string& target, const std::string& shown_path) {
     struct stat status {};
     if (lstat(target.c_str(), &status) != 0) {
         return std::nullopt;  // missing, or unreachable: creating the temporary file reports it
@@ -46,7 +46,26 @@ std::optional<mode_t> check_replaceable(const std::string& target, const std::st
         return std::nullopt;
     }
     close(descriptor);
-    return status.st_mode & 07777;
+    return status;
+}
+
+// Copies what `from` holds from its first byte on to the end of `to`.
+void copy_from_start(int from, int to, const std::string& shown_path) {
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(from, buffer, sizeof buffer, offset);
+        if (count == 0) {
+            return;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, shown_path);
+        }
+        write_all(to, std::string_view(buffer, static_cast<std::size_t>(count)), shown_path);
+        offset += count;
+    }
 }
 
 // A kill between naming a temporary file and renaming it leaves the file behind; the next
@@ -79,28 +98,24 @@ void remove_left_temporaries(const std::string& target) {
 
 }  // namespace
 
-LinuxPendingFile::LinuxPendingFile(const std::string& target) : shown_path_(target), target_(resolved_target(target)) {
-    const std::optional<mode_t> old_mode = check_replaceable(target_, shown_path_);
+LinuxPendingFile::LinuxPendingFile(const std::string& target, const struct stat* model)
+    : shown_path_(target), target_(resolved_target(target)) {
+    const std::optional<struct stat> old = check_replaceable(target_, shown_path_);
+    model_ = model != nullptr ? std::optional<struct stat>(*model) : old;
     remove_left_temporaries(target_);
-    PendingCalls& calls = pending_calls();
     // A file without a name until commit: a kill while it is written leaves nothing behind.
     const std::string folder = folder_part(target_);
-    descriptor_ = calls.open_file(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    descriptor_ = pending_calls().open_file(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                                            creation_mode());
     if (descriptor_ < 0) {
         // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
         if (errno != EOPNOTSUPP && errno != EISDIR) {
             throw_os_error(errno, shown_path_);
         }
-        name_temporary([this, &calls](const std::string& name) {
-            descriptor_ = calls.open_file(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            return descriptor_ >= 0;
-        });
+        make_named();
+        return;
     }
-    // Tells a later pending file that this writer still lives.
-    flock(descriptor_, LOCK_EX | LOCK_NB);
-    if (old_mode) {
-        fchmod(descriptor_, *old_mode);
-    }
+    take_model();
 }
 
 LinuxPendingFile::~LinuxPendingFile() {
@@ -116,21 +131,20 @@ void LinuxPendingFile::write(std::string_view bytes) {
     write_all(descriptor_, bytes, shown_path_);
 }
 
-void LinuxPendingFile::copy_metadata(const struct stat& source, const std::string& shown_path) {
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (fchmod(descriptor_, source.st_mode & 07777) != 0 || futimens(descriptor_, times) != 0) {
-        throw_os_error(errno, shown_path);
-    }
+void LinuxPendingFile::keep_times(const struct stat& source) {
+    times_ = source;
 }
 
 void LinuxPendingFile::commit() {
+    apply_times();
     if (fsync(descriptor_) != 0) {
         throw_os_error(errno, shown_path_);
     }
-    if (temporary_.empty()) {
-        // The name lives only from here to the rename below.
-        name_temporary(
-            [this](const std::string& name) { return pending_calls().name_file(descriptor_, name.c_str()) == 0; });
+    // The name lives only from here to the rename below.
+    if (temporary_.empty() && !name_temporary([this](const std::string& name) {
+            return pending_calls().name_file(descriptor_, name.c_str()) == 0;
+        })) {
+        move_to_named_file();
     }
     // Renamed while still open and locked, so no other writer takes it for a leftover.
     if (rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -143,19 +157,82 @@ void LinuxPendingFile::commit() {
     sync_folder(folder_part(target_));
 }
 
+// A file that holds the model's content is as private as the saver can make it (0600), or as
+// open as any new file when there is no model (0666 less the umask).
+mode_t LinuxPendingFile::creation_mode() const {
+    return model_ ? 0600 : 0666;
+}
+
+void LinuxPendingFile::make_named() {
+    const bool made = name_temporary([this](const std::string& name) {
+        descriptor_ = pending_calls().open_file(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                                creation_mode());
+        return descriptor_ >= 0;
+    });
+    if (!made) {
+        throw_os_error(errno, shown_path_);
+    }
+    take_model();
+}
+
+// Runs before the first byte is written. A change of owner clears the set-user-ID and
+// set-group-ID bits, so the permission bits come last.
+void LinuxPendingFile::take_model() {
+    // Tells a later pending file that this writer still lives.
+    flock(descriptor_, LOCK_EX | LOCK_NB);
+    if (!model_) {
+        return;
+    }
+    // Only root may give a file away; a user may still give it a group they are in.
+    if (fchown(descriptor_, model_->st_uid, model_->st_gid) != 0 &&
+        fchown(descriptor_, static_cast<uid_t>(-1), model_->st_gid) != 0) {
+        // Neither is allowed: the file stays the saver's, as any new file of theirs would.
+    }
+    if (fchmod(descriptor_, model_->st_mode & 07777) != 0) {
+        // A file system without permission bits: the file stays as private as it was made.
+    }
+}
+
 // Gives the temporary file the first free name beside the target; `make` answers whether it
-// made the file under the name, and leaves errno set when not.
-void LinuxPendingFile::name_temporary(const std::function<bool(const std::string&)>& make) {
+// made the file under the name, and leaves errno set when not. False when a name is refused
+// for another reason than being taken.
+bool LinuxPendingFile::name_temporary(const std::function<bool(const std::string&)>& make) {
     for (int attempt = 0;; ++attempt) {
         const std::string name =
             folder_part(target_) + temporary_name(name_part(target_), static_cast<unsigned long>(getpid()), attempt);
         if (make(name)) {
             temporary_ = name;
-            return;
+            return true;
         }
-        if (errno != EEXIST || attempt == 99) {
+        if (errno != EEXIST) {
+            return false;
+        }
+        if (attempt == 99) {
             throw_os_error(errno, shown_path_);
         }
+    }
+}
+
+// An unnamed file that cannot be given a name (no /proc mounted, among other causes): its bytes
+// move to a named one, which fails, if at all, with the named path's own failure.
+void LinuxPendingFile::move_to_named_file() {
+    const Descriptor unnamed(descriptor_);
+    descriptor_ = -1;
+    make_named();
+    copy_from_start(unnamed.get(), descriptor_, shown_path_);
+    apply_times();
+    if (fsync(descriptor_) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+}
+
+void LinuxPendingFile::apply_times() {
+    if (!times_) {
+        return;
+    }
+    const struct timespec times[2] = {times_->st_atim, times_->st_mtim};
+    if (futimens(descriptor_, times) != 0) {
+        throw_os_error(errno, shown_path_);
     }
 }
 

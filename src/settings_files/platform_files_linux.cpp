@@ -47,9 +47,9 @@ bool copy_file_with_metadata(const std::string& from, const std::string& to) {
         target_status.st_ino == source_status.st_ino) {
         throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
     }
-    LinuxPendingFile copy(to);
+    LinuxPendingFile copy(to, &source_status);
     read_to_end(source.get(), from, [&copy](std::string_view piece) { copy.write(piece); });
-    copy.copy_metadata(source_status, to);
+    copy.keep_times(source_status);
     copy.commit();
     return true;
 }
