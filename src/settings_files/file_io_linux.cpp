@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "common/repr.h"
 #include "settings_files/pending_calls_linux.h"
+#include "settings_files/pending_names.h"
 #include "settings_files/platform_files.h"
 
 namespace settings_files {
@@ -54,6 +55,10 @@ std::string resolved_target(const std::string& target) {
         // A relative link names a path from the link's own folder.
         path = !pointed.empty() && pointed.front() == '/' ? pointed : folder_part(path) + pointed;
     }
+}
+
+std::string kept_copy_path(const std::string& target) {
+    return folder_part(target) + kept_copy_name(name_part(target));
 }
 
 int open_for_reading(const std::string& path) {

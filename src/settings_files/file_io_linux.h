@@ -21,6 +21,10 @@ std::string name_part(const std::string& path);
 // target that may not exist yet. ELOOP past the kernel's own limit of links.
 std::string resolved_target(const std::string& path);
 
+// The path of the kept copy of an unfinished in-place save of the file at `target`, a path with
+// its links resolved (pending_names.h).
+std::string kept_copy_path(const std::string& target);
+
 // Opens a file for reading without waiting: opening a FIFO would wait for a writer.
 int open_for_reading(const std::string& path);
 // The status of an open file that must be a regular one: a folder fails as reading it would,

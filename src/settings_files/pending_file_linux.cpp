@@ -80,7 +80,10 @@ void remove_left_temporaries(const std::string& target) {
     }
     const int folder_descriptor = dirfd(listing);
     while (const dirent* entry = readdir(listing)) {
-        const std::optional<unsigned long> writer = temporary_writer(entry->d_name, name);
+        std::optional<unsigned long> writer = temporary_writer(entry->d_name, name);
+        if (!writer) {
+            writer = temporary_writer(entry->d_name, kept_copy_name(name));
+        }
         if (!writer || *writer > INT_MAX || static_cast<pid_t>(*writer) == getpid() ||
             kill(static_cast<pid_t>(*writer), 0) == 0 || errno != ESRCH) {
             continue;
@@ -148,13 +151,54 @@ void LinuxPendingFile::commit() {
     }
     // Renamed while still open and locked, so no other writer takes it for a leftover.
     if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw_os_error(errno, shown_path_);
+        // A file that is a mount point of its own, as a file a container gets from its host,
+        // cannot be replaced: EBUSY within one file system, EXDEV across two.
+        if (errno != EBUSY && errno != EXDEV) {
+            throw_os_error(errno, shown_path_);
+        }
+        write_in_place();
+        return;
     }
     committed_ = true;
     // The bytes reached the disk at the fsync above: closing can lose nothing now.
     close(descriptor_);
     descriptor_ = -1;
+    // A kept copy of an unfinished in-place save is older than what the file now holds.
+    if (unlink(kept_copy_path(target_).c_str()) != 0 && errno != ENOENT) {
+        throw_os_error(errno, shown_path_);
+    }
     sync_folder(folder_part(target_));
+}
+
+// Writes the new content over the file itself, only once a whole copy of its old content
+// stands beside it, synced; the copy goes when the new content is on disk. A kill at any moment
+// leaves either the copy, which loads then read, or the whole new file. One such save at a time
+// holds the file's lock: a second one would mix its bytes with the first's.
+void LinuxPendingFile::write_in_place() {
+    const Descriptor file(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || flock(file.get(), LOCK_EX) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    const std::string kept = kept_copy_path(target_);
+    struct stat status {};
+    // A copy that stands already holds the last whole content, which the file may not.
+    if (lstat(kept.c_str(), &status) != 0) {
+        copy_file_with_metadata(target_, kept);
+    }
+    if (fstat(descriptor_, &status) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    copy_from_start(descriptor_, file.get(), shown_path_);
+    if (ftruncate(file.get(), status.st_size) != 0 || fsync(file.get()) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    if (unlink(kept.c_str()) != 0 && errno != ENOENT) {
+        throw_os_error(errno, shown_path_);
+    }
+    sync_folder(folder_part(target_));
+    // The temporary file only carried the content here.
+    unlink(temporary_.c_str());
+    committed_ = true;
 }
 
 // A file that holds the model's content is as private as the saver can make it (0600), or as

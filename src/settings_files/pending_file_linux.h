@@ -14,7 +14,8 @@ namespace settings_files {
 // The pending file on Linux: a file without a name (O_TMPFILE) where the file system makes
 // one, else one named beside the target (pending_names.h), renamed over the target at commit.
 // Before its first byte it takes the owner, the group and the permission bits of the file it
-// replaces; until then it is private to the saver.
+// replaces; until then it is private to the saver. A target that no rename can replace, a
+// mount point of its own, is written in place behind a kept copy of its old content.
 class LinuxPendingFile final : public PendingFile {
 public:
     // `model`: the status whose owner, group and permission bits the new file takes, as a
@@ -38,6 +39,7 @@ private:
     bool name_temporary(const std::function<bool(const std::string&)>& make);
     void move_to_named_file();
     void apply_times();
+    void write_in_place();
 
     std::string shown_path_;
     std::string target_;

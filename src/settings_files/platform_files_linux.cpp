@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/descriptor_posix.h"
 #include "common/error.h"
@@ -16,14 +20,58 @@ namespace settings_files {
 
 using common::Descriptor;
 
-std::string read_whole_file(const std::string& path) {
-    const Descriptor file(open_for_reading(path));
-    if (file.get() < 0) {
-        throw_os_error(errno, path);
+namespace {
+
+// A regular file opened as a load reads it: while a save that writes the file in place is
+// unfinished, the file may hold a part of a document, and the copy of its old content that the
+// save keeps beside it (pending_names.h) stands for it.
+class SavedContent {
+public:
+    explicit SavedContent(const std::string& path) : path_(path), file_(open_for_reading(path)) {
+        if (file_.get() < 0) {
+            failure_ = errno;
+            return;
+        }
+        file_status_ = regular_file_status(file_.get(), path);
+        kept_.emplace(open(kept_copy_path(resolved_target(path)).c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat kept_status {};
+        if (kept_->get() >= 0 && fstat(kept_->get(), &kept_status) == 0 && S_ISREG(kept_status.st_mode)) {
+            read_from_ = kept_->get();
+            status_ = kept_status;
+        } else {
+            read_from_ = file_.get();
+            status_ = file_status_;
+        }
     }
-    regular_file_status(file.get(), path);
+
+    // The errno of opening the file; 0 when it is open.
+    int failure() const { return failure_; }
+    // The file's own status, which tells which file it is.
+    const struct stat& file_status() const { return file_status_; }
+    // The status of what is read: its permission bits, owner and times.
+    const struct stat& status() const { return status_; }
+    void read(const std::function<void(std::string_view)>& take) const { read_to_end(read_from_, path_, take); }
+
+private:
+    std::string path_;
+    Descriptor file_;
+    std::optional<Descriptor> kept_;
+    struct stat file_status_ {};
+    struct stat status_ {};
+    int read_from_ = -1;
+    int failure_ = 0;
+};
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path) {
+    const SavedContent content(path);
+    if (content.failure() != 0) {
+        throw_os_error(content.failure(), path);
+    }
     std::string bytes;
-    read_to_end(file.get(), path, [&bytes](std::string_view piece) { bytes.append(piece); });
+    content.read([&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }
 
@@ -32,24 +80,23 @@ std::unique_ptr<PendingFile> create_pending_file(const std::string& target) {
 }
 
 bool copy_file_with_metadata(const std::string& from, const std::string& to) {
-    const Descriptor source(open_for_reading(from));
-    if (source.get() < 0) {
-        if (errno == ENOENT) {
-            return false;
-        }
-        throw_os_error(errno, from);
+    const SavedContent source(from);
+    if (source.failure() == ENOENT) {
+        return false;
     }
-    const struct stat source_status = regular_file_status(source.get(), from);
+    if (source.failure() != 0) {
+        throw_os_error(source.failure(), from);
+    }
     // The copy takes the place of what `to` names: were it the file itself, the file would
     // then be deleted as its own backup.
     struct stat target_status {};
-    if (stat(to.c_str(), &target_status) == 0 && target_status.st_dev == source_status.st_dev &&
-        target_status.st_ino == source_status.st_ino) {
+    if (stat(to.c_str(), &target_status) == 0 && target_status.st_dev == source.file_status().st_dev &&
+        target_status.st_ino == source.file_status().st_ino) {
         throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
     }
-    LinuxPendingFile copy(to, &source_status);
-    read_to_end(source.get(), from, [&copy](std::string_view piece) { copy.write(piece); });
-    copy.keep_times(source_status);
+    LinuxPendingFile copy(to, &source.status());
+    source.read([&copy](std::string_view piece) { copy.write(piece); });
+    copy.keep_times(source.status());
     copy.commit();
     return true;
 }
