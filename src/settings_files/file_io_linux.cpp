@@ -81,8 +81,8 @@ struct stat regular_file_status(int descriptor, const std::string& path) {
 
 void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take) {
     char buffer[65536];
-    for (;;) {
-        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
         if (count == 0) {
             return;
         }
@@ -93,6 +93,7 @@ void read_to_end(int descriptor, const std::string& path, const std::function<vo
             throw_os_error(errno, path);
         }
         take(std::string_view(buffer, static_cast<std::size_t>(count)));
+        offset += count;
     }
 }
 

@@ -30,7 +30,8 @@ int open_for_reading(const std::string& path);
 // The status of an open file that must be a regular one: a folder fails as reading it would,
 // anything else as no regular file (a FIFO, or a device such as /dev/zero, read without end).
 struct stat regular_file_status(int descriptor, const std::string& path);
-// Reads to the end, handing each piece to `take`.
+// Reads a regular file from its first byte to its end, wherever the descriptor stands, handing
+// each piece to `take`.
 void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take);
 // Writes every byte through the pending files' calls, going on after a write that an
 // interrupt cut short.

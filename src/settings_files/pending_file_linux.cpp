@@ -51,21 +51,7 @@ std::optional<struct stat> check_replaceable(const std::string& target, const st
 
 // Copies what `from` holds from its first byte on to the end of `to`.
 void copy_from_start(int from, int to, const std::string& shown_path) {
-    char buffer[65536];
-    for (off_t offset = 0;;) {
-        const ssize_t count = pread(from, buffer, sizeof buffer, offset);
-        if (count == 0) {
-            return;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw_os_error(errno, shown_path);
-        }
-        write_all(to, std::string_view(buffer, static_cast<std::size_t>(count)), shown_path);
-        offset += count;
-    }
+    read_to_end(from, shown_path, [to, &shown_path](std::string_view piece) { write_all(to, piece, shown_path); });
 }
 
 // A kill between naming a temporary file and renaming it leaves the file behind; the next

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -46,6 +47,26 @@ public:
 private:
     std::string target_;
     std::string failure_;
+};
+
+// A settings file in a container's folder that is the mount of a file in the host's folder, as
+// a container is handed its settings; both start empty.
+class MountedFile {
+public:
+    explicit MountedFile(const std::string& name) : path(container.file(name)) {
+        write_bytes(host.file(name), "");
+        write_bytes(path, "");
+        bind_.emplace(host.file(name), path);
+    }
+
+    const std::string& failure() const { return bind_->failure(); }
+
+    const TemporaryFolder host;
+    const TemporaryFolder container;
+    const std::string path;
+
+private:
+    std::optional<BindMount> bind_;
 };
 
 // A document of 500 keys, of which the first has `first_value`.
@@ -133,23 +154,19 @@ TEST(MountedFileTest, SavesOfAFileThatIsAMountPointLoseNothingWhenKilledAndSucce
     }
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const TemporaryFolder host;
-        const TemporaryFolder container;
-        const std::string name = saving_stores::file_name(kind);
-        const std::string path = container.file(name);
-        write_bytes(host.file(name), "");
-        write_bytes(path, "");
-        const BindMount bind(host.file(name), path);
-        ASSERT_EQ(bind.failure(), "") << "cannot mount a file on " << path;
-        save_trials::run_kill_trials(kind, container, path, random);
+        const MountedFile mounted(saving_stores::file_name(kind));
+        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
+        const std::string& path = mounted.path;
+        save_trials::run_kill_trials(kind, mounted.container, path, random);
         if (HasFatalFailure()) {
             return;
         }
-        save_trials::run_two_loops_at_once(kind, container, path);
+        save_trials::run_two_loops_at_once(kind, mounted.container, path);
         if (HasFatalFailure()) {
             return;
         }
-        EXPECT_EQ(read_bytes(host.file(name)), read_bytes(path)) << "the host's file is the one written";
+        EXPECT_EQ(read_bytes(mounted.host.file(saving_stores::file_name(kind))), read_bytes(path))
+            << "the host's file is the one written";
     }
 }
 
@@ -162,14 +179,9 @@ TEST(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
     }
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const TemporaryFolder host;
-        const TemporaryFolder container;
-        const std::string name = saving_stores::file_name(kind);
-        const std::string path = container.file(name);
-        write_bytes(host.file(name), "");
-        write_bytes(path, "");
-        const BindMount bind(host.file(name), path);
-        ASSERT_EQ(bind.failure(), "") << "cannot mount a file on " << path;
+        const MountedFile mounted(saving_stores::file_name(kind));
+        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
+        const std::string& path = mounted.path;
         saving_stores::create_store(kind, path, document_with("old"));
         const std::string old_bytes = read_bytes(path);
 
@@ -191,7 +203,8 @@ TEST(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
         EXPECT_EQ(first_difference(kind, path, document_with("old")), "");
         saving_stores::open_store(kind, path)("first", Value("new"));
         EXPECT_EQ(first_difference(kind, path, document_with("new")), "");
-        EXPECT_EQ(container.entries(), Names{name}) << "no kept copy, backup or temporary file is left";
+        EXPECT_EQ(mounted.container.entries(), Names{saving_stores::file_name(kind)})
+            << "no kept copy, backup or temporary file is left";
     }
 }
 
