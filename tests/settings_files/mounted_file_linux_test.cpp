@@ -102,7 +102,7 @@ std::string first_difference(const std::string& kind, const std::string& path, c
 // kept copy of its old content. Loads trust the copy while it stands, and the next save writes
 // the whole document and removes the copy. A backup left by a killed ordinary save is no such
 // sign: it never rolls a whole file back.
-TEST(MountedFileTest, LoadsTrustTheKeptCopyOfAnUnfinishedInPlaceSaveButNoBackup) {
+TEST(KeptCopyTest, LoadsTrustTheKeptCopyOfAnUnfinishedInPlaceSaveButNoBackup) {
     TemporaryFolder folder;
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
@@ -144,14 +144,23 @@ private:
     struct stat file_;
 };
 
-TEST(MountedFileTest, SavesOfAFileThatIsAMountPointLoseNothingWhenKilledAndSucceedTwoAtOnce) {
+// The tests that mount files run in a mount namespace of their own.
+class MountedFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!mounts_.refusal().empty()) {
+            GTEST_SKIP() << "needs a private mount namespace to mount a file: " << mounts_.refusal();
+        }
+    }
+
+private:
+    const PrivateMountNamespace mounts_;
+};
+
+TEST_F(MountedFileTest, SavesOfAFileThatIsAMountPointLoseNothingWhenKilledAndSucceedTwoAtOnce) {
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
     SCOPED_TRACE("random seed " + std::to_string(seed));
-    const PrivateMountNamespace mounts;
-    if (!mounts.refusal().empty()) {
-        GTEST_SKIP() << "needs a private mount namespace to mount a file: " << mounts.refusal();
-    }
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
         const MountedFile mounted(saving_stores::file_name(kind));
@@ -172,11 +181,7 @@ TEST(MountedFileTest, SavesOfAFileThatIsAMountPointLoseNothingWhenKilledAndSucce
 
 // A save killed in the middle of writing a mount point in place: the file is cut short, yet
 // loads find the whole old document, and the next save writes every key again.
-TEST(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
-    const PrivateMountNamespace mounts;
-    if (!mounts.refusal().empty()) {
-        GTEST_SKIP() << "needs a private mount namespace to mount a file: " << mounts.refusal();
-    }
+TEST_F(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
         const MountedFile mounted(saving_stores::file_name(kind));
