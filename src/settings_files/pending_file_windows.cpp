@@ -112,7 +112,7 @@ void remove_left_temporaries(const std::string& folder, const std::string& name)
 
 WindowsPendingFile::WindowsPendingFile(const std::string& target)
     : shown_path_(target), target_(resolved_target(target)) {
-    old_attributes_ = check_replaceable(target_, shown_path_);
+    attributes_ = check_replaceable(target_, shown_path_);
     const std::size_t separator = last_separator(target_);
     const std::string folder = separator == std::string::npos ? std::string() : target_.substr(0, separator + 1);
     const std::string name = separator == std::string::npos ? target_ : target_.substr(separator + 1);
@@ -128,9 +128,6 @@ WindowsPendingFile::WindowsPendingFile(const std::string& target)
         if (error != ERROR_FILE_EXISTS || attempt == 99) {
             throw_windows_error(error, shown_path_);
         }
-    }
-    if (old_attributes_) {
-        attributes_ = *old_attributes_;
     }
 }
 

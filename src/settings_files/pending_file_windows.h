@@ -35,8 +35,7 @@ private:
     std::string shown_path_;
     std::string target_;
     std::wstring temporary_;
-    std::optional<DWORD> old_attributes_;  // nothing for a missing target
-    std::optional<DWORD> attributes_;
+    std::optional<DWORD> attributes_;  // the target's, or a copy's source's; nothing for a new file
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     bool committed_ = false;
 };
