@@ -117,9 +117,7 @@ void BackedUpWriter::leave(std::exception_ptr failure) {
             std::rethrow_exception(failure);
         }
         file.reset();
-        if (filename_backup) {
-            files_->remove_file(*filename_backup);
-        }
+        remove_backup();
         return;
     }
     roll_back();
@@ -127,12 +125,17 @@ void BackedUpWriter::leave(std::exception_ptr failure) {
 
 void BackedUpWriter::roll_back() {
     file.reset();  // drops the new content; the file itself was never written
-    if (filename_backup) {
-        try {
-            files_->remove_file(*filename_backup);
-        } catch (const common::FileNotFoundError&) {
-            // Gone already: nothing is left to tidy.
-        }
+    remove_backup();
+}
+
+void BackedUpWriter::remove_backup() {
+    if (!filename_backup) {
+        return;
+    }
+    try {
+        files_->remove_file(*filename_backup);
+    } catch (const common::FileNotFoundError&) {
+        // Gone already, taken by another save of the same file at the same time: removed.
     }
 }
 

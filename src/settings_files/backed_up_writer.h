@@ -60,7 +60,8 @@ public:
     // with the file untouched.
     TextOutput& enter();
     // `failure` is null when the writing succeeded. Then the new content takes the file's
-    // place and the backup is deleted; a failure of that commit counts as a failed writing
+    // place and the backup is deleted (one already gone counts as deleted: another save of
+    // the same file may have taken it); a failure of that commit counts as a failed writing
     // and is thrown. After a failed writing the file was never touched: the new content is
     // dropped and the backup deleted, and a failure of that deletion is thrown in place of
     // the writing's. The writing's own failure is not thrown here, the caller passes it on.
@@ -73,6 +74,8 @@ public:
 
 private:
     void roll_back();
+    // A backup that is gone already counts as removed.
+    void remove_backup();
 
     FileSystem* files_;
     bool left_ = true;

@@ -43,4 +43,8 @@ std::optional<unsigned long> temporary_writer(std::string_view entry, std::strin
     return whole_number(rest.substr(0, dash));
 }
 
+std::string kept_copy_name(std::string_view target_name) {
+    return "." + std::string(target_name) + ".kept";
+}
+
 }  // namespace settings_files

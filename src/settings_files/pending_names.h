@@ -16,4 +16,9 @@ std::string temporary_name(std::string_view target_name, unsigned long process, 
 // The process id in the name of one of the target's temporary files; nothing for any other name.
 std::optional<unsigned long> temporary_writer(std::string_view entry, std::string_view target_name);
 
+// The name (without a folder) of the copy of a file's old content that a save writing the file
+// in place keeps beside it until the new content is on disk: ".<target's name>.kept". While it
+// stands, the file may hold a part of a document, and loads read the copy instead.
+std::string kept_copy_name(std::string_view target_name);
+
 }  // namespace settings_files

@@ -1,11 +1,9 @@
 // What a save may replace on Linux: a regular file this user could open for writing, or a
 // missing name, reached through any links. Everything else stays as it was.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,11 +26,10 @@
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 #include "support/child_process.h"
+#include "unprivileged_user_linux.h"
 
 namespace settings_files_test {
 namespace {
-
-constexpr uid_t unprivileged_id = 65534;  // "nobody" and "nogroup" on Debian
 
 mode_t mode_of(const std::string& path) {
     struct stat status {};
@@ -44,19 +41,6 @@ std::string link_text(const std::string& path) {
     return std::filesystem::read_symlink(path).string();
 }
 
-// "kinds|text" of what the action throws, or "no failure".
-std::string failure_summary(const std::function<void()>& action) {
-    const std::exception_ptr failure = failure_of(action);
-    if (!failure) {
-        return "no failure";
-    }
-    std::string summary;
-    for (const std::string& kind : failure_chain(failure)) {
-        summary += kind + " ";
-    }
-    return summary + "| " + failure_text(failure);
-}
-
 // The id of a process that has ended and been reaped: no process of that id runs now.
 unsigned long ended_process_id() {
     test_support::ChildProcess ended("/bin/true", {});
@@ -64,41 +48,6 @@ unsigned long ended_process_id() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return ended.id();
-}
-
-// Runs the action as an unprivileged user and answers what it returned. Root runs it in a
-// child that gives up root for good; anyone else is unprivileged already.
-std::string as_unprivileged_user(const std::function<std::string()>& action) {
-    if (geteuid() != 0) {
-        return action();
-    }
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) {
-        return std::string("no pipe: ") + std::strerror(errno);
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        std::string answer;
-        if (setgroups(0, nullptr) != 0 || setresgid(unprivileged_id, unprivileged_id, unprivileged_id) != 0 ||
-            setresuid(unprivileged_id, unprivileged_id, unprivileged_id) != 0) {
-            answer = std::string("could not leave root: ") + std::strerror(errno);
-        } else {
-            answer = action();
-        }
-        const ssize_t written = write(pipe_ends[1], answer.data(), answer.size());
-        _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-        answer.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return answer;
 }
 
 class SaveTargetTest : public testing::Test {

@@ -1,13 +1,16 @@
 // What a save may replace on Windows: a regular file that is not read-only, or a missing name.
-// Devices keep their names' meaning and read-only files their contents.
+// Devices keep their names' meaning and read-only files their contents. What belongs to the file
+// rather than its content stays: its attributes, and its being reached through a link.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/repr.h"
+#include "common/utf.h"
 #include "common/utf_windows.h"
 #include "saving_stores.h"
 #include "settings_files/line_settings.h"
@@ -18,6 +21,50 @@ namespace {
 
 DWORD attributes_of(const std::string& path) {
     return GetFileAttributesW(common::to_wide(path).c_str());
+}
+
+// The volume and index of the file a name leads to, links followed; nothing when none.
+std::optional<std::pair<DWORD, ULONGLONG>> identity_of(const std::string& path) {
+    const HANDLE handle =
+        CreateFileW(common::to_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    if (!known) {
+        return std::nullopt;
+    }
+    return std::make_pair(information.dwVolumeSerialNumber,
+                          (ULONGLONG(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+}
+
+// Makes `link` in `folder` a symbolic link to `points_to`, a name relative to the folder, and
+// answers whether it leads there. Windows makes one for an ordinary user in developer mode.
+// Wine makes none (its CreateSymbolicLinkW does nothing) but follows a link of its host's, which
+// the host's ln makes; Wine starts that program without a handle to wait on, so its link is
+// awaited.
+bool make_link(const TemporaryFolder& folder, const std::string& link, const std::string& points_to) {
+    const std::string path = folder.file(link);
+    if (CreateSymbolicLinkW(common::to_wide(path).c_str(), common::to_wide(points_to).c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        identity_of(path)) {
+        return identity_of(path) == identity_of(folder.file(points_to));
+    }
+    std::wstring command = common::to_wide("ln -s " + points_to + " " + link);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        common::to_wide(common::path_to_utf8(folder.path())).c_str(), &startup, &started)) {
+        return false;
+    }
+    for (int wait = 0; wait < 500 && !identity_of(path); ++wait) {
+        Sleep(10);
+    }
+    return identity_of(path) && identity_of(path) == identity_of(folder.file(points_to));
 }
 
 TEST(SaveTargetTest, AReadOnlyFileKeepsItsValue) {
@@ -62,6 +109,46 @@ TEST(SaveTargetTest, TheJsonStoreReadsAndWritesNoDevice) {
                   expected);
     }
     EXPECT_TRUE(folder.entries().empty()) << "no backup, no temporary file";
+}
+
+// A hidden settings file stays hidden after a save of any store.
+TEST(SaveTargetTest, AHiddenFileStaysHidden) {
+    TemporaryFolder folder;
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        SCOPED_TRACE(kind);
+        const std::string path = folder.file(saving_stores::file_name(kind));
+        saving_stores::create_store(kind, path, Map{{Value("a"), Value(1)}});
+        ASSERT_TRUE(SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+        saving_stores::open_store(kind, path)("b", Value(2));
+        EXPECT_EQ(attributes_of(path) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+                  DWORD(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_EQ(*saving_stores::read_store(kind, path).find(Value("b")), Value(2));
+        SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(folder.entries(), Chain{saving_stores::file_name(kind)}) << "no backup, no temporary file";
+        DeleteFileW(common::to_wide(path).c_str());
+    }
+}
+
+// A save through a symbolic link writes the file the link leads to, and the link stays.
+TEST(SaveTargetTest, ASaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+    TemporaryFolder folder;
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        SCOPED_TRACE(kind);
+        const std::string name = saving_stores::file_name(kind);
+        saving_stores::create_store(kind, folder.file(name), Map{{Value("a"), Value("old")}});
+        if (!make_link(folder, "link-" + name, name)) {
+            GTEST_SKIP() << "this system makes no symbolic link for this user (no developer mode, no Wine)";
+        }
+        saving_stores::open_store(kind, folder.file("link-" + name))("b", Value("new"));
+        EXPECT_EQ(identity_of(folder.file("link-" + name)), identity_of(folder.file(name)))
+            << "the link no longer leads to the file";
+        const Map written = saving_stores::read_store(kind, folder.file(name));
+        ASSERT_NE(written.find(Value("b")), nullptr) << "the file the link leads to has the old settings";
+        EXPECT_EQ(*written.find(Value("b")), Value("new"));
+        EXPECT_EQ(*written.find(Value("a")), Value("old"));
+        // Removing the folder with a host's link in it would not end under Wine.
+        EXPECT_TRUE(DeleteFileW(common::to_wide(folder.file("link-" + name)).c_str()));
+    }
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ Chain failure_chain(const std::exception_ptr& failure) {
     return chain;
 }
 
+std::string failure_summary(const std::function<void()>& action) {
+    const std::exception_ptr failure = failure_of(action);
+    if (!failure) {
+        return "no failure";
+    }
+    std::string summary;
+    for (const std::string& kind : failure_chain(failure)) {
+        summary += kind + " ";
+    }
+    return summary + "| " + failure_text(failure);
+}
+
 std::exception_ptr failure_of(const std::function<void()>& action) {
     try {
         action();

@@ -41,6 +41,9 @@ Chain failure_chain(const std::exception_ptr& failure);
 // What the action throws, or null.
 std::exception_ptr failure_of(const std::function<void()>& action);
 std::string failure_text(const std::exception_ptr& failure);
+// "kinds | text" of what the action throws, the kinds as failure_chain() gives them followed by
+// blanks; or "no failure".
+std::string failure_summary(const std::function<void()>& action);
 // The message of the failure of kind Failure, or a text saying what happened instead.
 template <class Failure>
 std::string failure_message(const std::function<void()>& action) {

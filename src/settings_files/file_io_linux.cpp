@@ -1,0 +1,121 @@
+#include "settings_files/file_io_linux.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/repr.h"
+#include "settings_files/pending_calls_linux.h"
+#include "settings_files/pending_names.h"
+#include "settings_files/platform_files.h"
+
+namespace settings_files {
+
+void throw_os_error(int error, const std::string& path) {
+    const std::string message =
+        common::format_printf("[Errno %d] %s: %s", error, std::strerror(error), common::repr(path).c_str());
+    if (error == ENOENT) {
+        throw common::FileNotFoundError(message);
+    }
+    throw common::OSError(message);
+}
+
+std::string folder_part(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string name_part(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string resolved_target(const std::string& target) {
+    constexpr int most_links = 40;  // the kernel's own limit before ELOOP
+    std::string path = target;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        if (links == most_links) {
+            throw_os_error(ELOOP, target);
+        }
+        std::string pointed(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.c_str(), pointed.data(), pointed.size());
+        if (length < 0) {
+            throw_os_error(errno, target);
+        }
+        pointed.resize(static_cast<std::size_t>(length));
+        // A relative link names a path from the link's own folder.
+        path = !pointed.empty() && pointed.front() == '/' ? pointed : folder_part(path) + pointed;
+    }
+}
+
+std::string kept_copy_path(const std::string& target) {
+    return folder_part(target) + kept_copy_name(name_part(target));
+}
+
+int open_for_reading(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+struct stat regular_file_status(int descriptor, const std::string& path) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        throw_os_error(errno, path);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw_os_error(EISDIR, path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw_not_regular_file(path);
+    }
+    return status;
+}
+
+void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take) {
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
+        if (count == 0) {
+            return;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, path);
+        }
+        take(std::string_view(buffer, static_cast<std::size_t>(count)));
+        offset += count;
+    }
+}
+
+void write_all(int descriptor, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = pending_calls().write_file(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw_os_error(errno, path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void sync_folder(const std::string& folder) {
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);  // best effort: what it follows has already succeeded
+        close(descriptor);
+    }
+}
+
+}  // namespace settings_files

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// What the Linux settings files share: failures as the stores report them, paths cut into
+// folder and name, links followed as an open would follow them, whole reads and writes.
+namespace settings_files {
+
+// "[Errno N] reason: 'path'": common::FileNotFoundError for ENOENT, common::OSError otherwise.
+[[noreturn]] void throw_os_error(int error, const std::string& path);
+
+// The folder of a path with its final slash, "" for a bare name; and the name after it.
+std::string folder_part(const std::string& path);
+std::string name_part(const std::string& path);
+
+// The file that an open for writing of `path` would reach: links followed, the last one to a
+// target that may not exist yet. ELOOP past the kernel's own limit of links.
+std::string resolved_target(const std::string& path);
+
+// The path of the kept copy of an unfinished in-place save of the file at `target`, a path with
+// its links resolved (pending_names.h).
+std::string kept_copy_path(const std::string& target);
+
+// Opens a file for reading without waiting: opening a FIFO would wait for a writer.
+int open_for_reading(const std::string& path);
+// The status of an open file that must be a regular one: a folder fails as reading it would,
+// anything else as no regular file (a FIFO, or a device such as /dev/zero, read without end).
+struct stat regular_file_status(int descriptor, const std::string& path);
+// Reads a regular file from its first byte to its end, wherever the descriptor stands, handing
+// each piece to `take`.
+void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take);
+// Writes every byte through the pending files' calls, going on after a write that an
+// interrupt cut short.
+void write_all(int descriptor, std::string_view bytes, const std::string& path);
+
+// Syncs a folder's entries ("" is the working folder), as far as the system lets it.
+void sync_folder(const std::string& folder);
+
+}  // namespace settings_files

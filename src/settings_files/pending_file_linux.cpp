@@ -1,0 +1,269 @@
+#include "settings_files/pending_file_linux.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+#include "common/descriptor_posix.h"
+#include "settings_files/file_io_linux.h"
+#include "settings_files/pending_calls_linux.h"
+#include "settings_files/pending_names.h"
+#include "settings_files/platform_files.h"
+
+namespace settings_files {
+
+namespace {
+
+using common::Descriptor;
+
+// Only a regular file or a missing name may be replaced: a FIFO, a device or a socket would
+// be swapped for a regular file. A regular file that this user could not open for writing
+// stays as it is, with the failure that opening it would give (root may write a read-only
+// file, as the system allows it). Answers the file's status, for the file that takes its
+// place; nothing for a missing name.
+std::optional<struct stat> check_replaceable(const std::string& target, const std::string& shown_path) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0) {
+        return std::nullopt;  // missing, or unreachable: creating the temporary file reports it
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw_os_error(EISDIR, shown_path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw_not_regular_file(shown_path);
+    }
+    const int descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        if (errno != ENOENT) {
+            throw_os_error(errno, shown_path);
+        }
+        return std::nullopt;
+    }
+    close(descriptor);
+    return status;
+}
+
+// Copies what `from` holds from its first byte on to the end of `to`.
+void copy_from_start(int from, int to, const std::string& shown_path) {
+    read_to_end(from, shown_path, [to, &shown_path](std::string_view piece) { write_all(to, piece, shown_path); });
+}
+
+// A kill between naming a temporary file and renaming it leaves the file behind; the next
+// pending file of the same target removes such leftovers. Only those whose writer is gone:
+// no process of its id runs, and nobody holds its lock.
+void remove_left_temporaries(const std::string& target) {
+    const std::string folder = folder_part(target);
+    const std::string name = name_part(target);
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) {
+        return;  // creating the pending file reports why the folder cannot be used
+    }
+    const int folder_descriptor = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        std::optional<unsigned long> writer = temporary_writer(entry->d_name, name);
+        if (!writer) {
+            writer = temporary_writer(entry->d_name, kept_copy_name(name));
+        }
+        if (!writer || *writer > INT_MAX || static_cast<pid_t>(*writer) == getpid() ||
+            kill(static_cast<pid_t>(*writer), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        const Descriptor left(
+            openat(folder_descriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (left.get() >= 0 && fstat(left.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            flock(left.get(), LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(folder_descriptor, entry->d_name, 0);  // best effort: the save goes on
+        }
+    }
+    closedir(listing);
+}
+
+}  // namespace
+
+LinuxPendingFile::LinuxPendingFile(const std::string& target, const struct stat* model)
+    : shown_path_(target), target_(resolved_target(target)) {
+    const std::optional<struct stat> old = check_replaceable(target_, shown_path_);
+    model_ = model != nullptr ? std::optional<struct stat>(*model) : old;
+    remove_left_temporaries(target_);
+    // A file without a name until commit: a kill while it is written leaves nothing behind.
+    const std::string folder = folder_part(target_);
+    descriptor_ = pending_calls().open_file(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                                            creation_mode());
+    if (descriptor_ < 0) {
+        // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
+        if (errno != EOPNOTSUPP && errno != EISDIR) {
+            throw_os_error(errno, shown_path_);
+        }
+        make_named();
+        return;
+    }
+    take_model();
+}
+
+LinuxPendingFile::~LinuxPendingFile() {
+    if (!committed_ && !temporary_.empty()) {
+        unlink(temporary_.c_str());
+    }
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+    }
+}
+
+void LinuxPendingFile::write(std::string_view bytes) {
+    write_all(descriptor_, bytes, shown_path_);
+}
+
+void LinuxPendingFile::keep_times(const struct stat& source) {
+    times_ = source;
+}
+
+void LinuxPendingFile::commit() {
+    apply_times();
+    if (fsync(descriptor_) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    // The name lives only from here to the rename below.
+    if (temporary_.empty() && !name_temporary([this](const std::string& name) {
+            return pending_calls().name_file(descriptor_, name.c_str()) == 0;
+        })) {
+        move_to_named_file();
+    }
+    // Renamed while still open and locked, so no other writer takes it for a leftover.
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        // A file that is a mount point of its own, as a file a container gets from its host,
+        // cannot be replaced: EBUSY within one file system, EXDEV across two.
+        if (errno != EBUSY && errno != EXDEV) {
+            throw_os_error(errno, shown_path_);
+        }
+        write_in_place();
+        return;
+    }
+    committed_ = true;
+    // The bytes reached the disk at the fsync above: closing can lose nothing now.
+    close(descriptor_);
+    descriptor_ = -1;
+    // A kept copy of an unfinished in-place save is older than what the file now holds.
+    if (unlink(kept_copy_path(target_).c_str()) != 0 && errno != ENOENT) {
+        throw_os_error(errno, shown_path_);
+    }
+    sync_folder(folder_part(target_));
+}
+
+// Writes the new content over the file itself, only once a whole copy of its old content
+// stands beside it, synced; the copy goes when the new content is on disk. A kill at any moment
+// leaves either the copy, which loads then read, or the whole new file. One such save at a time
+// holds the file's lock: a second one would mix its bytes with the first's.
+void LinuxPendingFile::write_in_place() {
+    const Descriptor file(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || flock(file.get(), LOCK_EX) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    const std::string kept = kept_copy_path(target_);
+    struct stat status {};
+    // A copy that stands already holds the last whole content, which the file may not.
+    if (lstat(kept.c_str(), &status) != 0) {
+        copy_file_with_metadata(target_, kept);
+    }
+    if (fstat(descriptor_, &status) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    copy_from_start(descriptor_, file.get(), shown_path_);
+    if (ftruncate(file.get(), status.st_size) != 0 || fsync(file.get()) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    if (unlink(kept.c_str()) != 0 && errno != ENOENT) {
+        throw_os_error(errno, shown_path_);
+    }
+    sync_folder(folder_part(target_));
+    // The temporary file only carried the content here.
+    unlink(temporary_.c_str());
+    committed_ = true;
+}
+
+// A file that holds the model's content is as private as the saver can make it (0600), or as
+// open as any new file when there is no model (0666 less the umask).
+mode_t LinuxPendingFile::creation_mode() const {
+    return model_ ? 0600 : 0666;
+}
+
+void LinuxPendingFile::make_named() {
+    const bool made = name_temporary([this](const std::string& name) {
+        descriptor_ = pending_calls().open_file(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                                creation_mode());
+        return descriptor_ >= 0;
+    });
+    if (!made) {
+        throw_os_error(errno, shown_path_);
+    }
+    take_model();
+}
+
+// Runs before the first byte is written. A change of owner clears the set-user-ID and
+// set-group-ID bits, so the permission bits come last.
+void LinuxPendingFile::take_model() {
+    // Tells a later pending file that this writer still lives.
+    flock(descriptor_, LOCK_EX | LOCK_NB);
+    if (!model_) {
+        return;
+    }
+    // Only root may give a file away; a user may still give it a group they are in.
+    if (fchown(descriptor_, model_->st_uid, model_->st_gid) != 0 &&
+        fchown(descriptor_, static_cast<uid_t>(-1), model_->st_gid) != 0) {
+        // Neither is allowed: the file stays the saver's, as any new file of theirs would.
+    }
+    if (fchmod(descriptor_, model_->st_mode & 07777) != 0) {
+        // A file system without permission bits: the file stays as private as it was made.
+    }
+}
+
+// Gives the temporary file the first free name beside the target; `make` answers whether it
+// made the file under the name, and leaves errno set when not. False when a name is refused
+// for another reason than being taken.
+bool LinuxPendingFile::name_temporary(const std::function<bool(const std::string&)>& make) {
+    for (int attempt = 0;; ++attempt) {
+        const std::string name =
+            folder_part(target_) + temporary_name(name_part(target_), static_cast<unsigned long>(getpid()), attempt);
+        if (make(name)) {
+            temporary_ = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+        if (attempt == 99) {
+            throw_os_error(errno, shown_path_);
+        }
+    }
+}
+
+// An unnamed file that cannot be given a name (no /proc mounted, among other causes): its bytes
+// move to a named one, which fails, if at all, with the named path's own failure.
+void LinuxPendingFile::move_to_named_file() {
+    const Descriptor unnamed(descriptor_);
+    descriptor_ = -1;
+    make_named();
+    copy_from_start(unnamed.get(), descriptor_, shown_path_);
+    apply_times();
+    if (fsync(descriptor_) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+}
+
+void LinuxPendingFile::apply_times() {
+    if (!times_) {
+        return;
+    }
+    const struct timespec times[2] = {times_->st_atim, times_->st_mtim};
+    if (futimens(descriptor_, times) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+}
+
+}  // namespace settings_files
