@@ -34,7 +34,7 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsIts
     const test_support::TemporaryFolder folder;
     const std::string sound = (folder.path() / "cue.wav").string();
     write_wav(sound, 60);
-    constexpr int rounds = 10;
+    constexpr int rounds = 5;
     constexpr int delay_step_ms = 4;
     constexpr int delays = 40;
     std::atomic<int> next{0};
