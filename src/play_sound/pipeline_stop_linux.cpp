@@ -11,10 +11,9 @@
 namespace play_sound {
 namespace {
 
-void stop_and_release(const std::vector<GstElement*>& pipelines) {
+void stop_and_release_all(const std::vector<GstElement*>& pipelines) {
     for (GstElement* pipeline : pipelines) {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
+        stop_and_release(pipeline);
     }
 }
 
@@ -27,6 +26,11 @@ struct StopProgress {
 
 }  // namespace
 
+void stop_and_release(GstElement* pipeline) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
 bool stop_and_release_within(const std::vector<GstElement*>& pipelines, std::chrono::milliseconds limit) {
     if (pipelines.empty()) {
         return true;
@@ -35,14 +39,14 @@ bool stop_and_release_within(const std::vector<GstElement*>& pipelines, std::chr
     auto progress = std::make_shared<StopProgress>();
     try {
         std::thread([progress, pipelines] {
-            stop_and_release(pipelines);
+            stop_and_release_all(pipelines);
             const std::lock_guard lock(progress->mutex);
             progress->done = true;
             progress->stopped.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: stopping here unbounded beats leaving the pipelines playing.
-        stop_and_release(pipelines);
+        stop_and_release_all(pipelines);
         return true;
     }
     std::unique_lock lock(progress->mutex);

@@ -64,8 +64,7 @@ void release_unwatched(GstElement* pipeline) {
         }
         ++held.stopping;
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    stop_and_release(pipeline);
     const std::lock_guard lock(held.mutex);
     --held.stopping;
     held.settled.notify_all();
