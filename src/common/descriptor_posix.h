@@ -20,6 +20,12 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const noexcept { return value_; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() noexcept {
+        const int value = value_;
+        value_ = -1;
+        return value;
+    }
     // Closes now, answering close()'s errno or 0.
     int close() noexcept {
         const int value = value_;

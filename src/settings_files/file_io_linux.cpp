@@ -10,8 +10,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/repr.h"
-#include "settings_files/pending_calls_linux.h"
-#include "settings_files/pending_names.h"
+#include "settings_files/file_calls_linux.h"
 #include "settings_files/platform_files.h"
 
 namespace settings_files {
@@ -57,10 +56,6 @@ std::string resolved_target(const std::string& target) {
     }
 }
 
-std::string kept_copy_path(const std::string& target) {
-    return folder_part(target) + kept_copy_name(name_part(target));
-}
-
 int open_for_reading(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
@@ -82,7 +77,7 @@ struct stat regular_file_status(int descriptor, const std::string& path) {
 void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take) {
     char buffer[65536];
     for (off_t offset = 0;;) {
-        const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
+        const ssize_t count = file_calls().read_file(descriptor, buffer, sizeof buffer, offset);
         if (count == 0) {
             return;
         }
@@ -99,7 +94,7 @@ void read_to_end(int descriptor, const std::string& path, const std::function<vo
 
 void write_all(int descriptor, std::string_view bytes, const std::string& path) {
     while (!bytes.empty()) {
-        const ssize_t written = pending_calls().write_file(descriptor, bytes.data(), bytes.size());
+        const ssize_t written = file_calls().write_file(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -107,6 +102,21 @@ void write_all(int descriptor, std::string_view bytes, const std::string& path) 
             throw_os_error(errno, path);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void copy_from_start(int from, int to, const std::string& path) {
+    read_to_end(from, path, [to, &path](std::string_view piece) { write_all(to, piece, path); });
+}
+
+void overwrite_with(int source, int file, const std::string& path) {
+    struct stat status {};
+    if (fstat(source, &status) != 0 || lseek(file, 0, SEEK_SET) != 0) {
+        throw_os_error(errno, path);
+    }
+    copy_from_start(source, file, path);
+    if (ftruncate(file, status.st_size) != 0 || fsync(file) != 0) {
+        throw_os_error(errno, path);
     }
 }
 

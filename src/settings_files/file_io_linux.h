@@ -21,21 +21,23 @@ std::string name_part(const std::string& path);
 // target that may not exist yet. ELOOP past the kernel's own limit of links.
 std::string resolved_target(const std::string& path);
 
-// The path of the kept copy of an unfinished in-place save of the file at `target`, a path with
-// its links resolved (pending_names.h).
-std::string kept_copy_path(const std::string& target);
-
 // Opens a file for reading without waiting: opening a FIFO would wait for a writer.
 int open_for_reading(const std::string& path);
 // The status of an open file that must be a regular one: a folder fails as reading it would,
 // anything else as no regular file (a FIFO, or a device such as /dev/zero, read without end).
 struct stat regular_file_status(int descriptor, const std::string& path);
 // Reads a regular file from its first byte to its end, wherever the descriptor stands, handing
-// each piece to `take`.
+// each piece to `take`; through the settings files' calls (file_calls_linux.h).
 void read_to_end(int descriptor, const std::string& path, const std::function<void(std::string_view)>& take);
-// Writes every byte through the pending files' calls, going on after a write that an
-// interrupt cut short.
+// Writes every byte through the settings files' calls, going on after a write that an interrupt
+// cut short.
 void write_all(int descriptor, std::string_view bytes, const std::string& path);
+
+// Copies what `from` holds from its first byte on to `to`, from where `to` stands.
+void copy_from_start(int from, int to, const std::string& path);
+// Writes what `source` holds over the open file from its first byte, cuts the file to the
+// source's length and syncs it: a file that no rename can replace gets its new content so.
+void overwrite_with(int source, int file, const std::string& path);
 
 // Syncs a folder's entries ("" is the working folder), as far as the system lets it.
 void sync_folder(const std::string& folder);

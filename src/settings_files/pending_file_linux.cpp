@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "common/descriptor_posix.h"
+#include "settings_files/file_calls_linux.h"
 #include "settings_files/file_io_linux.h"
-#include "settings_files/pending_calls_linux.h"
+#include "settings_files/file_lock_linux.h"
+#include "settings_files/kept_copy_linux.h"
 #include "settings_files/pending_names.h"
 #include "settings_files/platform_files.h"
 
@@ -49,11 +51,6 @@ std::optional<struct stat> check_replaceable(const std::string& target, const st
     return status;
 }
 
-// Copies what `from` holds from its first byte on to the end of `to`.
-void copy_from_start(int from, int to, const std::string& shown_path) {
-    read_to_end(from, shown_path, [to, &shown_path](std::string_view piece) { write_all(to, piece, shown_path); });
-}
-
 // A kill between naming a temporary file and renaming it leaves the file behind; the next
 // pending file of the same target removes such leftovers. Only those whose writer is gone:
 // no process of its id runs, and nobody holds its lock.
@@ -87,15 +84,16 @@ void remove_left_temporaries(const std::string& target) {
 
 }  // namespace
 
-LinuxPendingFile::LinuxPendingFile(const std::string& target, const struct stat* model)
-    : shown_path_(target), target_(resolved_target(target)) {
-    const std::optional<struct stat> old = check_replaceable(target_, shown_path_);
+LinuxPendingFile::LinuxPendingFile(const std::string& target, const struct stat* model, PendingTarget kind)
+    : shown_path_(target), target_(kind == PendingTarget::followed ? resolved_target(target) : target), kind_(kind) {
+    const std::optional<struct stat> old =
+        kind == PendingTarget::followed ? check_replaceable(target_, shown_path_) : std::nullopt;
     model_ = model != nullptr ? std::optional<struct stat>(*model) : old;
     remove_left_temporaries(target_);
     // A file without a name until commit: a kill while it is written leaves nothing behind.
     const std::string folder = folder_part(target_);
-    descriptor_ = pending_calls().open_file(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                                            creation_mode());
+    descriptor_ =
+        file_calls().open_file(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, creation_mode());
     if (descriptor_ < 0) {
         // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
         if (errno != EOPNOTSUPP && errno != EISDIR) {
@@ -131,7 +129,7 @@ void LinuxPendingFile::commit() {
     }
     // The name lives only from here to the rename below.
     if (temporary_.empty() && !name_temporary([this](const std::string& name) {
-            return pending_calls().name_file(descriptor_, name.c_str()) == 0;
+            return file_calls().name_file(descriptor_, name.c_str()) == 0;
         })) {
         move_to_named_file();
     }
@@ -139,7 +137,7 @@ void LinuxPendingFile::commit() {
     if (rename(temporary_.c_str(), target_.c_str()) != 0) {
         // A file that is a mount point of its own, as a file a container gets from its host,
         // cannot be replaced: EBUSY within one file system, EXDEV across two.
-        if (errno != EBUSY && errno != EXDEV) {
+        if ((errno != EBUSY && errno != EXDEV) || kind_ != PendingTarget::followed) {
             throw_os_error(errno, shown_path_);
         }
         write_in_place();
@@ -149,39 +147,45 @@ void LinuxPendingFile::commit() {
     // The bytes reached the disk at the fsync above: closing can lose nothing now.
     close(descriptor_);
     descriptor_ = -1;
-    // A kept copy of an unfinished in-place save is older than what the file now holds.
-    if (unlink(kept_copy_path(target_).c_str()) != 0 && errno != ENOENT) {
-        throw_os_error(errno, shown_path_);
-    }
     sync_folder(folder_part(target_));
 }
 
-// Writes the new content over the file itself, only once a whole copy of its old content
-// stands beside it, synced; the copy goes when the new content is on disk. A kill at any moment
-// leaves either the copy, which loads then read, or the whole new file. One such save at a time
-// holds the file's lock: a second one would mix its bytes with the first's.
+int LinuxPendingFile::duplicate_descriptor() const {
+    const int duplicate = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    return duplicate;
+}
+
+// Writes the new content over the file itself, under the file's lock, only once a whole copy of
+// its old content stands beside it, synced; the copy goes when the new content is on disk. A
+// kill at any moment leaves either the copy, which the next load or save puts back, or the whole
+// new file; a write that fails puts the old content back at once. Loads wait for the lock, so
+// none reads a part of one content and a part of another.
 void LinuxPendingFile::write_in_place() {
-    const Descriptor file(open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0 || flock(file.get(), LOCK_EX) != 0) {
+    const Descriptor file(open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || !lock_file(file.get(), FileLock::exclusive, shown_path_)) {
         throw_os_error(errno, shown_path_);
     }
-    const std::string kept = kept_copy_path(target_);
     struct stat status {};
-    // A copy that stands already holds the last whole content, which the file may not.
-    if (lstat(kept.c_str(), &status) != 0) {
-        copy_file_with_metadata(target_, kept);
-    }
-    if (fstat(descriptor_, &status) != 0) {
+    if (fstat(file.get(), &status) != 0) {
         throw_os_error(errno, shown_path_);
     }
-    copy_from_start(descriptor_, file.get(), shown_path_);
-    if (ftruncate(file.get(), status.st_size) != 0 || fsync(file.get()) != 0) {
-        throw_os_error(errno, shown_path_);
+    resolve_left_copy(file.get(), status, target_, shown_path_);
+    const Descriptor copy(make_kept_copy(file.get(), status, target_, shown_path_));
+    try {
+        overwrite_with(descriptor_, file.get(), shown_path_);
+    } catch (...) {
+        try {
+            overwrite_with(copy.get(), file.get(), shown_path_);
+            remove_kept_copy(target_);
+        } catch (...) {
+            // The copy stays, and the next load or save puts it back.
+        }
+        throw;
     }
-    if (unlink(kept.c_str()) != 0 && errno != ENOENT) {
-        throw_os_error(errno, shown_path_);
-    }
-    sync_folder(folder_part(target_));
+    remove_kept_copy(target_);
     // The temporary file only carried the content here.
     unlink(temporary_.c_str());
     committed_ = true;
@@ -195,8 +199,8 @@ mode_t LinuxPendingFile::creation_mode() const {
 
 void LinuxPendingFile::make_named() {
     const bool made = name_temporary([this](const std::string& name) {
-        descriptor_ = pending_calls().open_file(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                                creation_mode());
+        descriptor_ =
+            file_calls().open_file(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creation_mode());
         return descriptor_ >= 0;
     });
     if (!made) {
@@ -218,9 +222,19 @@ void LinuxPendingFile::take_model() {
         fchown(descriptor_, static_cast<uid_t>(-1), model_->st_gid) != 0) {
         // Neither is allowed: the file stays the saver's, as any new file of theirs would.
     }
-    if (fchmod(descriptor_, model_->st_mode & 07777) != 0) {
+    if (fchmod(descriptor_, mode_for_group(model_->st_mode & 07777)) != 0) {
         // A file system without permission bits: the file stays as private as it was made.
     }
+}
+
+// The model's permission bits, where the file has kept the model's group; where it has not, the
+// saver's group takes its place, which gets no more than others had, nor set-group-ID.
+mode_t LinuxPendingFile::mode_for_group(mode_t mode) const {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0 || status.st_gid == model_->st_gid) {
+        return mode;
+    }
+    return (mode & ~mode_t{S_ISGID | S_IRWXG}) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
 }
 
 // Gives the temporary file the first free name beside the target; `make` answers whether it

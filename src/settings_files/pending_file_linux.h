@@ -11,6 +11,11 @@
 
 namespace settings_files {
 
+// What a pending file's target names: the file that an open for writing would reach, links
+// followed, which must be a regular file or missing; or the name itself, whatever holds it, which
+// the pending file takes, as a save's kept copy takes its own name.
+enum class PendingTarget { followed, own_name };
+
 // The pending file on Linux: a file without a name (O_TMPFILE) where the file system makes
 // one, else one named beside the target (pending_names.h), renamed over the target at commit.
 // Before its first byte it takes the owner, the group and the permission bits of the file it
@@ -21,7 +26,8 @@ public:
     // `model`: the status whose owner, group and permission bits the new file takes, as a
     // copy takes its source's; by default the target's own, and for a missing target those of
     // any new file of the saver's.
-    explicit LinuxPendingFile(const std::string& target, const struct stat* model = nullptr);
+    explicit LinuxPendingFile(const std::string& target, const struct stat* model = nullptr,
+                              PendingTarget kind = PendingTarget::followed);
     ~LinuxPendingFile() override;
     LinuxPendingFile(const LinuxPendingFile&) = delete;
     LinuxPendingFile& operator=(const LinuxPendingFile&) = delete;
@@ -31,11 +37,14 @@ public:
 
     // Gives the new file the access and modification times of a source at commit.
     void keep_times(const struct stat& source);
+    // A second descriptor of what has been written so far, for the caller to close.
+    int duplicate_descriptor() const;
 
 private:
     mode_t creation_mode() const;
     void make_named();
     void take_model();
+    mode_t mode_for_group(mode_t mode) const;
     bool name_temporary(const std::function<bool(const std::string&)>& make);
     void move_to_named_file();
     void apply_times();
@@ -45,6 +54,7 @@ private:
     std::string target_;
     std::optional<struct stat> model_;
     std::optional<struct stat> times_;
+    PendingTarget kind_;
     std::string temporary_;  // empty while the file has no name
     int descriptor_ = -1;
     bool committed_ = false;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include "common/executable_path.h"
 #include "common/repr.h"
 #include "settings_files/file_io_linux.h"
+#include "settings_files/file_lock_linux.h"
+#include "settings_files/kept_copy_linux.h"
 #include "settings_files/pending_file_linux.h"
 #include "settings_files/platform_files.h"
 
@@ -22,9 +25,10 @@ using common::Descriptor;
 
 namespace {
 
-// A regular file opened as a load reads it: while a save that writes the file in place is
-// unfinished, the file may hold a part of a document, and the copy of its old content that the
-// save keeps beside it (pending_names.h) stands for it.
+// A regular file opened as a load reads it. A file that a save may write in place, a mount point
+// of its own, is read under its lock, so never in the middle of such a save; a copy that a save
+// which died left beside it is put back into the file first, or read in its place by a loader
+// that may not write the file.
 class SavedContent {
 public:
     explicit SavedContent(const std::string& path) : path_(path), file_(open_for_reading(path)) {
@@ -33,15 +37,11 @@ public:
             return;
         }
         file_status_ = regular_file_status(file_.get(), path);
-        kept_.emplace(open(kept_copy_path(resolved_target(path)).c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat kept_status {};
-        if (kept_->get() >= 0 && fstat(kept_->get(), &kept_status) == 0 && S_ISREG(kept_status.st_mode)) {
-            read_from_ = kept_->get();
-            status_ = kept_status;
-        } else {
-            read_from_ = file_.get();
-            status_ = file_status_;
+        status_ = file_status_;
+        read_from_ = file_.get();
+        const std::string target = resolved_target(path);
+        if (is_own_mount_point(file_.get(), target)) {
+            read_past_unfinished_save(target);
         }
     }
 
@@ -54,9 +54,36 @@ public:
     void read(const std::function<void(std::string_view)>& take) const { read_to_end(read_from_, path_, take); }
 
 private:
+    void read_past_unfinished_save(const std::string& target) {
+        // Without locks on this file system no save writes the file in place: it cannot lock.
+        lock_file(file_.get(), FileLock::shared, path_);
+        kept_.emplace(open_kept_copy(target, file_status_));
+        if (kept_->get() < 0) {
+            return;
+        }
+        writer_.emplace(open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat writer_status {};
+        if (writer_->get() >= 0 && fstat(writer_->get(), &writer_status) == 0 &&
+            writer_status.st_dev == file_status_.st_dev && writer_status.st_ino == file_status_.st_ino) {
+            // One loader or save at a time puts the copy back: the lock is taken anew, exclusive.
+            flock(file_.get(), LOCK_UN);
+            lock_file(writer_->get(), FileLock::exclusive, path_);
+            resolve_left_copy(writer_->get(), file_status_, target, path_);
+            if (fstat(file_.get(), &status_) != 0) {
+                throw_os_error(errno, path_);
+            }
+            return;
+        }
+        if (fstat(kept_->get(), &status_) != 0) {
+            throw_os_error(errno, path_);
+        }
+        read_from_ = kept_->get();
+    }
+
     std::string path_;
     Descriptor file_;
     std::optional<Descriptor> kept_;
+    std::optional<Descriptor> writer_;
     struct stat file_status_ {};
     struct stat status_ {};
     int read_from_ = -1;

@@ -13,19 +13,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mount_namespace_linux.h"
 #include "saving_stores.h"
-#include "settings_files/pending_calls_linux.h"
+#include "settings_files/file_calls_linux.h"
 #include "settings_files/test_support.h"
 #include "unprivileged_user_linux.h"
 
 namespace settings_files_test {
 namespace {
 
-using settings_files::PendingCalls;
-using settings_files::ScopedPendingCalls;
+using settings_files::FileCalls;
+using settings_files::ScopedFileCalls;
 
 struct stat status_of(const std::string& path) {
     struct stat status {};
@@ -97,13 +98,19 @@ TEST(SavedFileTest, TheOwnerAndGroupAreKept) {
         EXPECT_EQ(in_group, "no failure");
         EXPECT_EQ(ownership(path), "65534:100 0660");
 
-        // Nor a group they are not in: the save goes on all the same.
-        ASSERT_EQ(chown(path.c_str(), 0, users_group), 0);
-        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-        const std::string outside =
-            as_unprivileged_user([&] { return failure_summary([&] { save_changed(kind, path); }); });
-        EXPECT_EQ(outside, "no failure");
-        EXPECT_EQ(ownership(path), "65534:65534 0666");
+        // Nor a group they are not in, on a file of theirs or another's: the save goes on all the
+        // same, and the saver's own group, which takes the place of the file's, gets no more than
+        // others had, nor set-group-ID.
+        for (const auto& [owner, mode, saved] : {std::tuple<uid_t, mode_t, const char*>{0, 0666, "65534:65534 0666"},
+                                                 {unprivileged_id, 0640, "65534:65534 0600"},
+                                                 {unprivileged_id, 02674, "65534:65534 0644"}}) {
+            ASSERT_EQ(chown(path.c_str(), owner, users_group), 0);
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            const std::string outside =
+                as_unprivileged_user([&] { return failure_summary([&] { save_changed(kind, path); }); });
+            EXPECT_EQ(outside, "no failure");
+            EXPECT_EQ(ownership(path), saved);
+        }
         EXPECT_EQ(folder.entries(), Names{saving_stores::file_name(kind)});
         std::remove(path.c_str());
     }
@@ -111,14 +118,14 @@ TEST(SavedFileTest, TheOwnerAndGroupAreKept) {
 
 // The calls of a file system that makes no unnamed files (NFS, CIFS, some FUSE and overlay
 // file systems), which note the mode of each temporary file when it is made and at each write.
-class NamedFilesOnly final : public PendingCalls {
+class NamedFilesOnly final : public FileCalls {
 public:
     int open_file(const char* path, int flags, mode_t mode) override {
         if ((flags & O_TMPFILE) == O_TMPFILE) {
             errno = EOPNOTSUPP;
             return -1;
         }
-        const int descriptor = PendingCalls::open_file(path, flags, mode);
+        const int descriptor = FileCalls::open_file(path, flags, mode);
         if (descriptor >= 0) {
             note("made", descriptor);
         }
@@ -127,7 +134,7 @@ public:
 
     ssize_t write_file(int descriptor, const void* bytes, std::size_t count) override {
         note("written", descriptor);
-        return PendingCalls::write_file(descriptor, bytes, count);
+        return FileCalls::write_file(descriptor, bytes, count);
     }
 
     // "made 0600", "written 0600", ... in the order they happened.
@@ -155,7 +162,7 @@ TEST(SavedFileTest, NoTemporaryFileOfAPrivateFileCanBeReadByOthers) {
         ASSERT_EQ(chmod(path.c_str(), 0600), 0);
         NamedFilesOnly calls;
         {
-            const ScopedPendingCalls named_only(calls);
+            const ScopedFileCalls named_only(calls);
             save_changed(kind, path);
         }
         // The JSON, TOML and YAML stores write their backup and the file; the other, the file.
@@ -173,7 +180,7 @@ TEST(SavedFileTest, NoTemporaryFileOfAPrivateFileCanBeReadByOthers) {
 
 // The calls of a system where an unnamed file cannot be given a name, as without /proc, and
 // where, optionally, no named file can be made either.
-class NoNaming final : public PendingCalls {
+class NoNaming final : public FileCalls {
 public:
     explicit NoNaming(int named_error) : named_error_(named_error) {}
 
@@ -182,7 +189,7 @@ public:
             errno = named_error_;
             return -1;
         }
-        return PendingCalls::open_file(path, flags, mode);
+        return FileCalls::open_file(path, flags, mode);
     }
 
     int name_file(int, const char*) override {
@@ -205,7 +212,7 @@ TEST(SavedFileTest, AnUnnamedFileThatCannotBeNamedIsSavedThroughANamedOne) {
         const std::string old_bytes = read_bytes(path);
         NoNaming no_name(0);
         {
-            const ScopedPendingCalls calls(no_name);
+            const ScopedFileCalls calls(no_name);
             save_changed(kind, path);
         }
         EXPECT_EQ(saved_value(kind, path, "changed"), Value("yes"));
@@ -215,7 +222,7 @@ TEST(SavedFileTest, AnUnnamedFileThatCannotBeNamedIsSavedThroughANamedOne) {
         NoNaming nothing_at_all(EDQUOT);
         std::string failure;
         {
-            const ScopedPendingCalls calls(nothing_at_all);
+            const ScopedFileCalls calls(nothing_at_all);
             failure = failure_summary([&] { save_changed(kind, path); });
         }
         // The backup, where there is one, is the first file saved.
