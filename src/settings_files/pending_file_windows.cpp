@@ -12,9 +12,9 @@ namespace settings_files {
 namespace {
 
 // The attributes a new file takes from the one it replaces: those that a program or the user
-// sets on a file and that a save does not change.
-constexpr DWORD kept_attributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// sets on a file and that a save does not change. The archive attribute is no such one: it tells
+// backup programs that the file changed since they last took it, as any write tells them.
+constexpr DWORD kept_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The file that a save of `target` writes: for a link, the file it leads to, as Windows resolves
 // it, so that the link stays a link; `target` itself for any other file, and for a name that
@@ -159,12 +159,10 @@ void WindowsPendingFile::commit() {
         throw_windows_error(GetLastError(), shown_path_);
     }
     // Moving the new file in keeps none of the old one's attributes: they are set here.
-    if (attributes_ && (*attributes_ & kept_attributes) != 0) {
-        FILE_BASIC_INFO information{};  // times of zero stay as they are
-        information.FileAttributes = *attributes_ & kept_attributes;
-        if (!SetFileInformationByHandle(handle_, FileBasicInfo, &information, sizeof information)) {
-            throw_windows_error(GetLastError(), shown_path_);
-        }
+    FILE_BASIC_INFO information{};  // times of zero stay as they are
+    information.FileAttributes = FILE_ATTRIBUTE_ARCHIVE | (attributes_ ? *attributes_ & kept_attributes : 0);
+    if (!SetFileInformationByHandle(handle_, FileBasicInfo, &information, sizeof information)) {
+        throw_windows_error(GetLastError(), shown_path_);
     }
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;

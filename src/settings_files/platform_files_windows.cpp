@@ -98,7 +98,10 @@ bool copy_file_with_metadata(const std::string& from, const std::string& to) {
 }
 
 void remove_existing_file(const std::string& path) {
-    if (!DeleteFileW(common::to_wide(path).c_str())) {
+    // A file that another process is deleting refuses to be opened or deleted (access denied)
+    // until its last handle closes; it is then gone, and its removal fails as not found.
+    const std::wstring wide_path = common::to_wide(path);
+    if (!retried_while_in_use([&] { return DeleteFileW(wide_path.c_str()) != 0; })) {
         throw_windows_error(GetLastError(), path);
     }
 }

@@ -7,12 +7,14 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/repr.h"
 #include "common/utf.h"
 #include "common/utf_windows.h"
 #include "saving_stores.h"
+#include "settings_files/backed_up_writer.h"
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
@@ -111,7 +113,8 @@ TEST(SaveTargetTest, TheJsonStoreReadsAndWritesNoDevice) {
     EXPECT_TRUE(folder.entries().empty()) << "no backup, no temporary file";
 }
 
-// A hidden settings file stays hidden after a save of any store.
+// A hidden settings file stays hidden after a save of any store, and is marked for backup
+// (archive), as every saved file is.
 TEST(SaveTargetTest, AHiddenFileStaysHidden) {
     TemporaryFolder folder;
     for (const std::string& kind : saving_stores::available_kinds()) {
@@ -120,13 +123,63 @@ TEST(SaveTargetTest, AHiddenFileStaysHidden) {
         saving_stores::create_store(kind, path, Map{{Value("a"), Value(1)}});
         ASSERT_TRUE(SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
         saving_stores::open_store(kind, path)("b", Value(2));
-        EXPECT_EQ(attributes_of(path) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
-                  DWORD(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_EQ(attributes_of(path) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+                  DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
         EXPECT_EQ(*saving_stores::read_store(kind, path).find(Value("b")), Value(2));
         SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(folder.entries(), Chain{saving_stores::file_name(kind)}) << "no backup, no temporary file";
         DeleteFileW(common::to_wide(path).c_str());
     }
+}
+
+// A backup program clears a file's archive mark when it has taken the file; a save marks the file
+// again, as any write does, so that the next run takes the changed file.
+TEST(SaveTargetTest, ASavedFileIsMarkedForBackupAgain) {
+    TemporaryFolder folder;
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        SCOPED_TRACE(kind);
+        const std::string path = folder.file(saving_stores::file_name(kind));
+        saving_stores::create_store(kind, path, Map{{Value("a"), Value(1)}});
+        ASSERT_TRUE(SetFileAttributesW(common::to_wide(path).c_str(), FILE_ATTRIBUTE_NORMAL));
+        if ((attributes_of(path) & FILE_ATTRIBUTE_ARCHIVE) != 0) {
+            GTEST_SKIP() << "this system marks every file for backup (Wine does): the mark cannot be cleared";
+        }
+        saving_stores::open_store(kind, path)("b", Value(2));
+        EXPECT_NE(attributes_of(path) & FILE_ATTRIBUTE_ARCHIVE, 0u);
+        DeleteFileW(common::to_wide(path).c_str());
+    }
+}
+
+// Two saves of one file at once: while one deletes the backup they share, Windows refuses the
+// other's removal of it (access denied) until the file is gone. That backup counts as removed,
+// as one already gone does, and the second save succeeds. Wine deletes a file that is pending
+// deletion at once, so here the refusal comes from a read-only backup, which the other save
+// makes writable and deletes a moment later.
+TEST(SaveTargetTest, ABackupThatAnotherSaveIsDeletingCountsAsRemoved) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("settings.json");
+    const std::wstring backup = common::to_wide(path + "~");
+    write_bytes(path, "{}");
+    std::thread other_save;
+    const auto failure = failure_of([&] {
+        settings_files::write_backed_up(path, [&](settings_files::TextOutput& output) {
+            output.write("{\"a\": 1}");
+            ASSERT_TRUE(SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_READONLY));
+            ASSERT_FALSE(DeleteFileW(backup.c_str()));
+            ASSERT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+            other_save = std::thread([backup] {
+                Sleep(200);
+                SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(backup.c_str());
+            });
+        });
+    });
+    if (other_save.joinable()) {
+        other_save.join();
+    }
+    EXPECT_EQ(failure_text(failure), "no error");
+    EXPECT_EQ(read_bytes(path), "{\"a\": 1}");
+    EXPECT_EQ(folder.entries(), Chain{"settings.json"});
 }
 
 // A save through a symbolic link writes the file the link leads to, and the link stays.
