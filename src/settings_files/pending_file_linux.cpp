@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 
 #include "common/descriptor_posix.h"
+#include "common/logging.h"
+#include "common/repr.h"
 #include "settings_files/file_calls_linux.h"
 #include "settings_files/file_io_linux.h"
 #include "settings_files/file_lock_linux.h"
@@ -164,6 +167,12 @@ int LinuxPendingFile::duplicate_descriptor() const {
 // new file; a write that fails puts the old content back at once. Loads wait for the lock, so
 // none reads a part of one content and a part of another.
 void LinuxPendingFile::write_in_place() {
+    // The temporary file only carries the content here, which its descriptor still reaches.
+    if (unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
+        common::get_logger("settings_files")
+            .warning("The temporary file %s could not be removed: %s", common::repr(temporary_).c_str(),
+                     std::strerror(errno));
+    }
     const Descriptor file(open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0 || !lock_file(file.get(), FileLock::exclusive, shown_path_)) {
         throw_os_error(errno, shown_path_);
@@ -186,8 +195,6 @@ void LinuxPendingFile::write_in_place() {
         throw;
     }
     remove_kept_copy(target_);
-    // The temporary file only carried the content here.
-    unlink(temporary_.c_str());
     committed_ = true;
 }
 
