@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -233,6 +234,18 @@ protected:
         }
     }
 
+    // A file that a store of the kind wrote with `data`, mounted as a container's settings; null,
+    // with the test failed, where no file can be mounted->
+    static std::unique_ptr<MountedFile> mounted_store(const std::string& kind, const Map& data) {
+        auto mounted = std::make_unique<MountedFile>(saving_stores::file_name(kind));
+        if (!mounted->failure().empty()) {
+            ADD_FAILURE() << "cannot mount a file on " << mounted->path << ": " << mounted->failure();
+            return nullptr;
+        }
+        saving_stores::create_store(kind, mounted->path, data);
+        return mounted;
+    }
+
 private:
     const PrivateMountNamespace mounts_;
 };
@@ -245,26 +258,25 @@ TEST_F(MountedFileTest, OnlyACopyThatIsPlausiblyASavesOwnIsPutBack) {
         const std::string planted = bytes_of(kind, token("in the copy"));
         for (const PlantedCopy& row : planted_copies()) {
             SCOPED_TRACE(kind + ", a copy " + row.what);
-            const MountedFile mounted(saving_stores::file_name(kind));
-            ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
+            const std::unique_ptr<MountedFile> mounted = mounted_store(kind, token("in the file"));
+            ASSERT_NE(mounted, nullptr);
             const TemporaryFolder elsewhere;
-            saving_stores::create_store(kind, mounted.path, token("in the file"));
-            write_bytes(mounted.kept_copy, planted);
-            ASSERT_EQ(chmod(mounted.kept_copy.c_str(), 0644), 0);
-            ASSERT_NO_FATAL_FAILURE(row.change(mounted.kept_copy, elsewhere));
+            write_bytes(mounted->kept_copy, planted);
+            ASSERT_EQ(chmod(mounted->kept_copy.c_str(), 0644), 0);
+            ASSERT_NO_FATAL_FAILURE(row.change(mounted->kept_copy, elsewhere));
 
             if (row.a_saves_own) {
-                EXPECT_EQ(token_in(kind, mounted.path), "in the copy");
-                EXPECT_EQ(read_bytes(mounted.path), planted) << "the copy is back in the file";
-                EXPECT_FALSE(exists(mounted.kept_copy)) << "the copy is gone";
+                EXPECT_EQ(token_in(kind, mounted->path), "in the copy");
+                EXPECT_EQ(read_bytes(mounted->path), planted) << "the copy is back in the file";
+                EXPECT_FALSE(exists(mounted->kept_copy)) << "the copy is gone";
             } else {
-                EXPECT_EQ(token_in(kind, mounted.path), "in the file");
-                EXPECT_TRUE(exists(mounted.kept_copy)) << "a load leaves the planted file alone";
+                EXPECT_EQ(token_in(kind, mounted->path), "in the file");
+                EXPECT_TRUE(exists(mounted->kept_copy)) << "a load leaves the planted file alone";
             }
-            EXPECT_EQ(failure_summary([&] { saving_stores::open_store(kind, mounted.path)("token", Value("saved")); }),
+            EXPECT_EQ(failure_summary([&] { saving_stores::open_store(kind, mounted->path)("token", Value("saved")); }),
                       "no failure");
-            EXPECT_EQ(token_in(kind, mounted.path), "saved");
-            EXPECT_EQ(mounted.container.entries(), Names{mounted.name});
+            EXPECT_EQ(token_in(kind, mounted->path), "saved");
+            EXPECT_EQ(mounted->container.entries(), Names{mounted->name});
             if (exists(elsewhere.file("planted"))) {
                 EXPECT_EQ(read_bytes(elsewhere.file("planted")), planted) << "nothing was written through it";
             }
@@ -278,24 +290,23 @@ TEST_F(MountedFileTest, OnlyACopyThatIsPlausiblyASavesOwnIsPutBack) {
 TEST_F(MountedFileTest, ACopyLeftByADeadSaveIsPutBackByTheFirstLoaderThatMayWriteTheFile) {
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const MountedFile mounted(saving_stores::file_name(kind));
-        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
-        const std::string& path = mounted.path;
-        saving_stores::create_store(kind, path, document_with("v2"));
+        const std::unique_ptr<MountedFile> mounted = mounted_store(kind, document_with("v2"));
+        ASSERT_NE(mounted, nullptr);
+        const std::string& path = mounted->path;
         const std::string v2 = read_bytes(path);
         const std::string v1 = bytes_of(kind, document_with("v1"));
-        write_bytes(mounted.kept_copy, v1);
-        ASSERT_EQ(chmod(mounted.kept_copy.c_str(), 0644), 0);
+        write_bytes(mounted->kept_copy, v1);
+        ASSERT_EQ(chmod(mounted->kept_copy.c_str(), 0644), 0);
 
         const std::string unprivileged =
             as_unprivileged_user([&] { return first_difference(kind, path, document_with("v1")); });
         EXPECT_EQ(unprivileged, "") << "a loader that may not write the file";
         EXPECT_EQ(read_bytes(path), v2) << "a loader that may not write the file";
-        EXPECT_TRUE(exists(mounted.kept_copy)) << "a loader that may not write the file";
+        EXPECT_TRUE(exists(mounted->kept_copy)) << "a loader that may not write the file";
 
         EXPECT_EQ(first_difference(kind, path, document_with("v1")), "");
         EXPECT_EQ(read_bytes(path), v1);
-        EXPECT_EQ(mounted.container.entries(), Names{mounted.name}) << "the copy is gone";
+        EXPECT_EQ(mounted->container.entries(), Names{mounted->name}) << "the copy is gone";
 
         write_bytes(path + "~", v2);
         EXPECT_EQ(first_difference(kind, path, document_with("v1")), "") << "a backup is never read";
@@ -334,13 +345,12 @@ TEST_F(MountedFileTest, NoLoadReadsAPartOfOneDocumentAndAPartOfAnother) {
     constexpr int keys = 2000;
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const MountedFile mounted(saving_stores::file_name(kind));
-        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
-        const std::string& path = mounted.path;
         // Values of two lengths: the bytes of every key but the first move between the two.
         const Map documents[2] = {document_with("one", keys, "one"),
                                   document_with("two", keys, "the longer value of document two for")};
-        saving_stores::create_store(kind, path, documents[0]);
+        const std::unique_ptr<MountedFile> mounted = mounted_store(kind, documents[0]);
+        ASSERT_NE(mounted, nullptr);
+        const std::string& path = mounted->path;
 
         const pid_t saver = fork();
         if (saver == 0) {
@@ -392,10 +402,9 @@ TEST_F(MountedFileTest, ALoadOrASaveThatCannotHaveTheLockFailsInTimeNamingTheFil
     const settings_files::ScopedLockLimit limit(300ms);
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const MountedFile mounted(saving_stores::file_name(kind));
-        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
-        const std::string& path = mounted.path;
-        saving_stores::create_store(kind, path, token("old"));
+        const std::unique_ptr<MountedFile> mounted = mounted_store(kind, token("old"));
+        ASSERT_NE(mounted, nullptr);
+        const std::string& path = mounted->path;
         const std::string old_bytes = read_bytes(path);
         const std::string locked = common::repr(path) + " stayed locked by another process for 300 ms";
         const auto timed_failure = [&](const std::function<void()>& action) {
@@ -420,7 +429,7 @@ TEST_F(MountedFileTest, ALoadOrASaveThatCannotHaveTheLockFailsInTimeNamingTheFil
                 EXPECT_EQ(timed_failure(save), locked);
             }
             EXPECT_EQ(read_bytes(path), old_bytes);
-            EXPECT_EQ(mounted.container.entries(), Names{mounted.name});
+            EXPECT_EQ(mounted->container.entries(), Names{mounted->name});
         }
     }
 }
@@ -455,10 +464,9 @@ ssize_t system_write(int descriptor, const void* bytes, std::size_t count) {
 TEST_F(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const MountedFile mounted(saving_stores::file_name(kind));
-        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
-        const std::string& path = mounted.path;
-        saving_stores::create_store(kind, path, document_with("old"));
+        const std::unique_ptr<MountedFile> mounted = mounted_store(kind, document_with("old"));
+        ASSERT_NE(mounted, nullptr);
+        const std::string& path = mounted->path;
         const std::string old_bytes = read_bytes(path);
 
         const struct stat file = status_of(path);
@@ -482,7 +490,8 @@ TEST_F(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
         EXPECT_EQ(first_difference(kind, path, document_with("old")), "");
         saving_stores::open_store(kind, path)("first", Value("new"));
         EXPECT_EQ(first_difference(kind, path, document_with("new")), "");
-        EXPECT_EQ(mounted.container.entries(), Names{mounted.name}) << "no kept copy, backup or temporary file is left";
+        EXPECT_EQ(mounted->container.entries(), Names{mounted->name})
+            << "no kept copy, backup or temporary file is left";
     }
 }
 
@@ -491,10 +500,9 @@ TEST_F(MountedFileTest, AKillInTheMiddleOfWritingInPlaceLosesNothing) {
 TEST_F(MountedFileTest, ASaveWhoseWriteInPlaceFailsPutsTheOldContentBackFirst) {
     for (const std::string& kind : saving_stores::available_kinds()) {
         SCOPED_TRACE(kind);
-        const MountedFile mounted(saving_stores::file_name(kind));
-        ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
-        const std::string& path = mounted.path;
-        saving_stores::create_store(kind, path, document_with("old"));
+        const std::unique_ptr<MountedFile> mounted = mounted_store(kind, document_with("old"));
+        ASSERT_NE(mounted, nullptr);
+        const std::string& path = mounted->path;
         const std::string old_bytes = read_bytes(path);
 
         // The first write goes halfway, as a write does when the disk fills; the next fails. The
@@ -517,7 +525,8 @@ TEST_F(MountedFileTest, ASaveWhoseWriteInPlaceFailsPutsTheOldContentBackFirst) {
         }
         EXPECT_EQ(failure.rfind("[Errno 28] No space left on device: ", 0), 0u) << failure;
         EXPECT_EQ(read_bytes(path), old_bytes);
-        EXPECT_EQ(mounted.container.entries(), Names{mounted.name}) << "no kept copy, backup or temporary file is left";
+        EXPECT_EQ(mounted->container.entries(), Names{mounted->name})
+            << "no kept copy, backup or temporary file is left";
     }
 }
 
@@ -526,11 +535,10 @@ TEST_F(MountedFileTest, ASaveWhoseWriteInPlaceFailsPutsTheOldContentBackFirst) {
 // copy is left as no save's own, so no load puts it back over the new content, and the next save
 // takes its name again.
 TEST_F(MountedFileTest, ACopyThatCannotBeRemovedAfterASaveIsLoggedAndNeverPutBack) {
-    const MountedFile mounted(saving_stores::file_name("line"));
-    ASSERT_EQ(mounted.failure(), "") << "cannot mount a file on " << mounted.path;
-    const std::string& path = mounted.path;
-    saving_stores::create_store("line", path, document_with("old"));
-    const std::string folder = mounted.container.path().string();
+    const std::unique_ptr<MountedFile> mounted = mounted_store("line", document_with("old"));
+    ASSERT_NE(mounted, nullptr);
+    const std::string& path = mounted->path;
+    const std::string folder = mounted->container.path().string();
     ASSERT_EQ(chown(folder.c_str(), unprivileged_id, unprivileged_id), 0);
     ASSERT_EQ(chown(path.c_str(), unprivileged_id, unprivileged_id), 0);
 
@@ -554,15 +562,15 @@ TEST_F(MountedFileTest, ACopyThatCannotBeRemovedAfterASaveIsLoggedAndNeverPutBac
         return saved;
     });
     EXPECT_EQ(answer, "no failure\nThe file holds its whole content, but its kept copy " +
-                          common::repr(mounted.kept_copy) +
+                          common::repr(mounted->kept_copy) +
                           " could not be removed: Permission denied; it is left writable by its group, so that no "
                           "load puts it back");
     EXPECT_EQ(first_difference("line", path, document_with("new")), "");
-    EXPECT_NE(status_of(mounted.kept_copy).st_mode & S_IWGRP, 0u);
+    EXPECT_NE(status_of(mounted->kept_copy).st_mode & S_IWGRP, 0u);
 
     saving_stores::open_store("line", path)("first", Value("newer"));
     EXPECT_EQ(first_difference("line", path, document_with("newer")), "");
-    EXPECT_EQ(mounted.container.entries(), Names{mounted.name});
+    EXPECT_EQ(mounted->container.entries(), Names{mounted->name});
 }
 
 }  // namespace
