@@ -218,7 +218,10 @@ void release_from_pool(GstElement* pipeline, gpointer) {
 GstBusSyncReply release_at_end(GstBus*, GstMessage* message, gpointer data) {
     auto* const playback = static_cast<UnwatchedPlayback*>(data);
     if (is_end(message) && !playback->ended.test_and_set()) {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && stopped_by_player(playback->pipeline)) {
+            // The stop cut the stream off: what the streaming thread saw of it is no failure.
+            logger().debug("Stopped %s before its end", playback->sound.c_str());
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             logger().warning("Unable to play %s: %s", playback->sound.c_str(), error_text(message).c_str());
         } else {
             logger().debug("Played %s to its end", playback->sound.c_str());
@@ -232,6 +235,15 @@ GstBusSyncReply release_at_end(GstBus*, GstMessage* message, gpointer data) {
     return GST_BUS_DROP;
 }
 
+// Once the process has begun to end, no sound starts: its streaming threads would outlive the
+// stop at the end.
+void refuse_at_end(const std::string& sound, bool block) {
+    if (block) {
+        throw PlaySoundError(sound + " was not played: the process is ending");
+    }
+    logger().debug("Not playing %s: the process is ending", sound.c_str());
+}
+
 void start_unwatched(Pipeline pipeline, const std::string& sound) {
     // The handler refers to the pipeline without a reference: it lives on the pipeline's bus,
     // which the pipeline outlives.
@@ -240,16 +252,17 @@ void start_unwatched(Pipeline pipeline, const std::string& sound) {
         const Bus bus(gst_element_get_bus(pipeline.get()));
         gst_bus_set_sync_handler(bus.get(), release_at_end, playback, delete_playback);
     }
-    hold_unwatched(pipeline.get());
-    const GstStateChangeReturn result = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    if (result == GST_STATE_CHANGE_ASYNC) {
-        // The caller's reference goes without stopping the pipeline: the held one remains.
-        gst_object_unref(pipeline.release());
+    const std::optional<GstStateChangeReturn> result = start_held(pipeline.get());
+    if (!result) {
+        gst_object_unref(pipeline.release());  // never started: nothing to stop
+        refuse_at_end(sound, false);
         return;
     }
-    // A refused start may already have posted its error, and the handler let the pipeline go.
-    release_unwatched(pipeline.get());
-    throw refused_start(result);
+    if (*result != GST_STATE_CHANGE_ASYNC) {
+        throw refused_start(*result);
+    }
+    // The caller's reference goes without stopping the pipeline: the held one remains.
+    gst_object_unref(pipeline.release());
 }
 
 }  // namespace
@@ -267,6 +280,10 @@ std::size_t live_pipeline_count() {
 }
 
 void _play_sound_nix(const std::string& sound, bool block) {
+    if (process_ending()) {
+        refuse_at_end(sound, block);
+        return;
+    }
     initialise_gstreamer();
     Pipeline pipeline = make_playbin(sound);
     if (block) {

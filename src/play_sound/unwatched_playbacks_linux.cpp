@@ -1,5 +1,7 @@
 #include "play_sound/unwatched_playbacks_linux.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -7,18 +9,25 @@
 #include <set>
 #include <vector>
 
+#include "common/logging.h"
 #include "play_sound/gstreamer_limits.h"
 #include "play_sound/pipeline_stop_linux.h"
 
 namespace play_sound {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Playbacks {
-    std::mutex mutex;
-    std::condition_variable settled;
+    // Timed: the stop at the end waits for a start under way only within its limit.
+    std::timed_mutex mutex;
+    std::condition_variable_any settled;
     std::set<GstElement*> playing;
     // Pipelines taken out of `playing` whose stop is under way on another thread.
     std::size_t stopping = 0;
+    bool ending = false;
+    // The process whose pipelines these are: a child made by fork has none of their threads.
+    pid_t owner = getpid();
 };
 
 // Reached by streaming threads and by the stop at the end, so never freed.
@@ -29,30 +38,59 @@ Playbacks& playbacks() {
 
 void stop_unwatched_at_exit() {
     Playbacks& held = playbacks();
+    if (getpid() != held.owner) {
+        return;
+    }
+    const std::chrono::milliseconds limit = current_gstreamer_limits().stop;
+    const Clock::time_point deadline = Clock::now() + limit;
     std::vector<GstElement*> still_playing;
     {
-        const std::lock_guard lock(held.mutex);
+        const std::unique_lock lock(held.mutex, deadline);
+        if (!lock.owns_lock()) {
+            common::get_logger("play_sound")
+                .warning("A sound was still starting %lld ms after the process began to end: no sound was stopped",
+                         static_cast<long long>(limit.count()));
+            return;
+        }
+        held.ending = true;
         still_playing.assign(held.playing.begin(), held.playing.end());
         held.playing.clear();
     }
-    const std::chrono::milliseconds limit = current_gstreamer_limits().stop;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     if (!stop_and_release_within(still_playing, limit)) {
         return;
     }
     // A sound that ended just now may be stopping on one of GStreamer's threads.
-    std::unique_lock lock(held.mutex);
-    held.settled.wait_until(lock, deadline, [&held] { return held.stopping == 0; });
+    std::unique_lock lock(held.mutex, deadline);
+    if (lock.owns_lock()) {
+        held.settled.wait_until(lock, deadline, [&held] { return held.stopping == 0; });
+    }
 }
 
 }  // namespace
 
-void hold_unwatched(GstElement* pipeline) {
+bool process_ending() {
+    Playbacks& held = playbacks();
+    const std::lock_guard lock(held.mutex);
+    return held.ending;
+}
+
+std::optional<GstStateChangeReturn> start_held(GstElement* pipeline) {
     static const bool stop_at_exit_arranged = std::atexit(stop_unwatched_at_exit) == 0;
     (void)stop_at_exit_arranged;
     Playbacks& held = playbacks();
+    // The start runs under the lock, so the stop at the end finds every pipeline that started.
     const std::lock_guard lock(held.mutex);
+    if (held.ending) {
+        return std::nullopt;
+    }
     held.playing.insert(static_cast<GstElement*>(gst_object_ref(pipeline)));
+    const GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    // A refused start may already have posted its error, whose release then finds nothing held;
+    // the caller's reference still stops the pipeline.
+    if (result != GST_STATE_CHANGE_ASYNC && held.playing.erase(pipeline) != 0) {
+        gst_object_unref(pipeline);
+    }
+    return result;
 }
 
 void release_unwatched(GstElement* pipeline) {
@@ -64,7 +102,7 @@ void release_unwatched(GstElement* pipeline) {
         }
         ++held.stopping;
     }
-    stop_and_release(pipeline);
+    stop_and_release_within({pipeline}, current_gstreamer_limits().stop);
     const std::lock_guard lock(held.mutex);
     --held.stopping;
     held.settled.notify_all();

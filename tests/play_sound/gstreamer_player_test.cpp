@@ -1,10 +1,6 @@
 // The GStreamer player against the real library. With no sound card here, playbin's automatic
 // audio sink falls back to one that consumes the sound in real time, so sounds reach their end.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +15,7 @@
 #include "common/platform_info.h"
 #include "play_sound/gstreamer_limits.h"
 #include "play_sound/gstreamer_pipeline_count.h"
+#include "play_sound/held_fifo.h"
 #include "play_sound/play_sound.h"
 #include "play_sound/system_players.h"
 #include "play_sound/wav_file.h"
@@ -48,34 +45,6 @@ bool all_pipelines_released_within(std::chrono::duration<double> limit) {
     }
     return true;
 }
-
-// A FIFO this test holds open for writing: GStreamer opens it at once, then waits for bytes
-// that come only when the test writes them, as a sound server or a source that hangs would.
-class HeldFifo {
-public:
-    explicit HeldFifo(const std::filesystem::path& path) {
-        if (::mkfifo(path.c_str(), 0600) != 0 || (descriptor_ = ::open(path.c_str(), O_RDWR)) < 0) {
-            throw std::runtime_error("cannot make the FIFO " + path.string());
-        }
-    }
-    ~HeldFifo() { close(); }
-    HeldFifo(const HeldFifo&) = delete;
-    HeldFifo& operator=(const HeldFifo&) = delete;
-
-    void write(const std::string& bytes) const {
-        ASSERT_EQ(::write(descriptor_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // The reader then sees the end of the file.
-    void close() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-
-private:
-    int descriptor_ = -1;
-};
 
 class GstreamerPlayerTest : public ::testing::Test {
 protected:
@@ -152,8 +121,8 @@ TEST_F(GstreamerPlayerTest, AWaitingPlayWhoseSoundNeverStartsOrNeverEndsFailsInT
         // stays open: the play gives up on the stop too.
         EXPECT_LT(seconds_since(start), 4.0);
         EXPECT_THAT(log.messages(common::LogLevel::warning),
-                    ::testing::ElementsAre("Sound pipelines did not stop within 500 ms and were left to end by "
-                                           "themselves (1 asked to stop)"));
+                    ::testing::ElementsAre("1 of 1 sound pipelines did not stop within 500 ms and were left to "
+                                           "end by themselves"));
         fifo.close();
         EXPECT_TRUE(all_pipelines_released_within(5s)) << "the stop left to itself never ended";
     }

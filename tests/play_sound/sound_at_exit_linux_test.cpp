@@ -48,7 +48,8 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsIts
                 // A hang (a lock another process left, a thread waited for) ends in the limit.
                 const platform_support::CapturedRun run =
                     platform_support::run_captured({play_then_return_program(), sound, delay}, 20s);
-                if (run.exit_status != 0) {
+                // Nothing failed, so nothing is reported: the player's own stop is no failed play.
+                if (run.exit_status != 0 || !run.standard_error.empty()) {
                     failure = "status " + std::to_string(run.exit_status) + ", signal " +
                               std::to_string(run.signal) + ", stderr: " + run.standard_error;
                 }

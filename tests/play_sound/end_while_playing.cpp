@@ -1,0 +1,142 @@
+// end_while_playing SCENARIO SOUND [FIFO]
+// A process that ends while sounds it did not wait for are playing, as the end-of-process tests
+// need it; every scenario returns 0 from main. Its stop limit is 1 s. The last thing it does is
+// print on standard output how many of its pipelines are still there ("live pipelines: N").
+//   stalled   plays the never-delivering FIFO and five times SOUND, and returns 0.5 s later
+//   thread    a thread starts SOUND every 0.5 ms; main returns 20 ms after it began
+//   destructor  a static object's destructor, which runs after the end began, plays SOUND
+//             waiting, then not waiting, and prints what happened
+//   fork      plays SOUND, then a child made by fork returns from main at once; prints
+//             "child ended after N ms" when the child has ended
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "play_sound/gstreamer_limits.h"
+#include "play_sound/gstreamer_pipeline_count.h"
+#include "play_sound/play_sound.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string sound;
+
+std::atomic<bool>& thread_goes_on() {
+    static std::atomic<bool> goes_on{true};
+    return goes_on;
+}
+
+std::thread*& sound_thread() {
+    static std::thread* thread = nullptr;
+    return thread;
+}
+
+// Registered before the first sound, so it runs after the player's own stop at the end.
+void report_at_end() {
+    if (std::thread* const thread = sound_thread()) {
+        thread_goes_on() = false;
+        thread->join();
+    }
+    std::printf("live pipelines: %zu\n", play_sound::live_pipeline_count());
+    std::fflush(stdout);
+}
+
+std::string outcome_of(bool block) {
+    try {
+        play_sound::play_sound(sound, block);
+        return "no failure";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+}
+
+// Constructed before the first sound, so it is destroyed after the player's stop at the end.
+struct PlaysWhenDestroyed {
+    ~PlaysWhenDestroyed() {
+        std::printf("waiting: %s\n", outcome_of(true).c_str());
+        std::printf("not waiting: %s\n", outcome_of(false).c_str());
+        std::fflush(stdout);
+    }
+};
+
+int stalled(const std::string& fifo) {
+    play_sound::play_sound(fifo, false);
+    for (int count = 0; count < 5; ++count) {
+        play_sound::play_sound(sound, false);
+    }
+    std::this_thread::sleep_for(500ms);
+    return 0;
+}
+
+int thread() {
+    sound_thread() = new std::thread([] {
+        while (thread_goes_on()) {
+            play_sound::play_sound(sound, false);
+            std::this_thread::sleep_for(500us);
+        }
+    });
+    std::this_thread::sleep_for(20ms);
+    return 0;
+}
+
+int destructor() {
+    static const PlaysWhenDestroyed plays;
+    play_sound::play_sound(sound, false);
+    return 0;
+}
+
+int fork_child() {
+    play_sound::play_sound(sound, false);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        return 0;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::printf(
+        "child ended after %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: end_while_playing stalled|thread|destructor|fork SOUND [FIFO]\n");
+        return 2;
+    }
+    const std::string scenario = argv[1];
+    sound = argv[2];
+    new play_sound::ScopedGstreamerLimits({.stop = 1000ms});  // for the life of the process
+    std::atexit(report_at_end);
+    try {
+        if (scenario == "stalled" && argc == 4) {
+            return stalled(argv[3]);
+        }
+        if (scenario == "thread") {
+            return thread();
+        }
+        if (scenario == "destructor") {
+            return destructor();
+        }
+        if (scenario == "fork") {
+            return fork_child();
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 3;
+    }
+    std::fprintf(stderr, "no such scenario: %s\n", scenario.c_str());
+    return 2;
+}
