@@ -19,10 +19,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Playbacks {
-    // Timed: the stop at the end waits for a start under way only within its limit.
+    // Timed, as the stop at the end waits for nothing beyond its limit.
     std::timed_mutex mutex;
     std::condition_variable_any settled;
     std::set<GstElement*> playing;
+    // Pipelines in `playing` whose start is under way: the stop at the end waits for them, so
+    // that no start comes after their stop.
+    std::size_t starting = 0;
     // Pipelines taken out of `playing` whose stop is under way on another thread.
     std::size_t stopping = 0;
     bool ending = false;
@@ -45,14 +48,14 @@ void stop_unwatched_at_exit() {
     const Clock::time_point deadline = Clock::now() + limit;
     std::vector<GstElement*> still_playing;
     {
-        const std::unique_lock lock(held.mutex, deadline);
+        std::unique_lock lock(held.mutex, deadline);
         if (!lock.owns_lock()) {
-            common::get_logger("play_sound")
-                .warning("A sound was still starting %lld ms after the process began to end: no sound was stopped",
-                         static_cast<long long>(limit.count()));
-            return;
+            return;  // only a thread stuck while it held the lock keeps it that long
         }
         held.ending = true;
+        // A start that hangs (a sound server that never answers) is stopped with the others,
+        // and left to itself with them.
+        held.settled.wait_until(lock, deadline, [&held] { return held.starting == 0; });
         still_playing.assign(held.playing.begin(), held.playing.end());
         held.playing.clear();
     }
@@ -78,13 +81,18 @@ std::optional<GstStateChangeReturn> start_held(GstElement* pipeline) {
     static const bool stop_at_exit_arranged = std::atexit(stop_unwatched_at_exit) == 0;
     (void)stop_at_exit_arranged;
     Playbacks& held = playbacks();
-    // The start runs under the lock, so the stop at the end finds every pipeline that started.
-    const std::lock_guard lock(held.mutex);
-    if (held.ending) {
-        return std::nullopt;
+    {
+        const std::lock_guard lock(held.mutex);
+        if (held.ending) {
+            return std::nullopt;
+        }
+        held.playing.insert(static_cast<GstElement*>(gst_object_ref(pipeline)));
+        ++held.starting;
     }
-    held.playing.insert(static_cast<GstElement*>(gst_object_ref(pipeline)));
     const GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    const std::lock_guard lock(held.mutex);
+    --held.starting;
+    held.settled.notify_all();
     // A refused start may already have posted its error, whose release then finds nothing held;
     // the caller's reference still stops the pipeline.
     if (result != GST_STATE_CHANGE_ASYNC && held.playing.erase(pipeline) != 0) {
