@@ -1,5 +1,7 @@
 // Processes that end while a sound they did not wait for starts, plays or ends, each a run of
-// play_then_return beside this test program.
+// play_then_return beside this test program. They play through a PulseAudio server of the
+// test's own, so each loads a real sink, PulseAudio's, on one of GStreamer's threads while it
+// may already be ending.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "common/utf.h"
 #include "platform_support/captured_run.h"
 #include "play_sound/wav_file.h"
+#include "support/pulseaudio_capture_linux.h"
 #include "support/temporary_folder.h"
 
 namespace play_sound_test {
@@ -49,8 +52,8 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsIts
                 const platform_support::CapturedRun run =
                     platform_support::run_captured({play_then_return_program(), sound, delay}, 20s);
                 if (run.exit_status != 0) {
-                    failure = "status " + std::to_string(run.exit_status) + ", signal " +
-                              std::to_string(run.signal) + ", stderr: " + run.standard_error;
+                    failure = "status " + std::to_string(run.exit_status) + ", signal " + std::to_string(run.signal) +
+                              ", stderr: " + run.standard_error;
                 }
             } catch (const common::Error& error) {
                 failure = error.what();
@@ -68,8 +71,8 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsIts
     for (std::thread& runner : runners) {
         runner.join();
     }
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rounds * delays << " runs failed, first: "
-                                  << (failures.empty() ? "" : failures.front());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rounds * delays
+                                  << " runs failed, first: " << (failures.empty() ? "" : failures.front());
 }
 
 }  // namespace
