@@ -3,8 +3,8 @@
 # The Linux program started as a user would: in a fresh working folder holding the cue sounds,
 # with a fake battery and charger in a private mount namespace, on a private X display, its
 # speech caught by a private Speech Dispatcher (tests/support/speechd-capture), the sounds it
-# opens read from GStreamer's own debug log and what it plays heard by a private PulseAudio
-# server (tests/support/pulseaudio-capture).
+# opens and stops read from GStreamer's own debug log and what it plays heard by a private
+# PulseAudio server (tests/support/pulseaudio-capture).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -65,7 +65,7 @@ start_program() {
     (
         cd "$run"
         export SPEECHD_ADDRESS="$address" XDG_CONFIG_HOME="$work/speech"
-        GST_DEBUG=filesrc:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "${run_as[@]}" "$program"
+        GST_DEBUG=filesrc:4,GST_STATES:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "${run_as[@]}" "$program"
     ) </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
 }
@@ -123,13 +123,27 @@ log_mark() {
     wc -l <"$gst_log"
 }
 
-# played_since MARK SOUND: GStreamer opened the sound of the working folder after MARK.
+# played_since MARK SOUND: GStreamer opened the sound of the working folder after MARK. grep
+# reads the log to its end: stopping at the first match would leave tail writing into a closed
+# pipe, which fails the pipeline once the log is long.
 played_since() {
-    tail -n +"$(($1 + 1))" "$gst_log" | grep -q "opening file $run/$2\$"
+    [ "$(tail -n +"$(($1 + 1))" "$gst_log" | grep -c "opening file $run/$2\$")" -gt 0 ]
 }
 
 expect_played() {
     wait_for "${3:-5}" played_since "$1" "$2" || fail "$2 was not played"
+}
+
+# Every sound pipeline of the program had stopped when it ended: the debug log shows each
+# leave the stopped state and come back to it. One left running may load a plugin, or log,
+# while the process finalises its libraries.
+expect_no_sound_left_running() {
+    local started stopped
+    started=$(grep -c '<playbin> notifying about state-changed NULL to READY' "$gst_log" || true)
+    stopped=$(grep -c '<playbin> notifying about state-changed READY to NULL' "$gst_log" || true)
+    [ "$started" -gt 0 ] || fail "the debug log shows no sound pipeline starting"
+    [ "$stopped" -eq "$started" ] ||
+        fail "$((started - stopped)) of the program's $started sound pipelines still ran when it ended"
 }
 
 # The daemon may hand a text on sentence by sentence, one line each.
@@ -311,6 +325,7 @@ quit_while_a_mark_plays)
         press shift+super+q
         expect_exit_status 10 0
         played_since 0 exit.wav || fail "exit.wav was not played"
+        expect_no_sound_left_running
         ! grep -q "Error in" "$work/stderr.txt" || fail "a check or action failed: $(cat "$work/stderr.txt")"
     done
     ;;
