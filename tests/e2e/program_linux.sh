@@ -2,8 +2,9 @@
 # program_linux.sh SCENARIO PROGRAM SOURCE_DIR
 # The Linux program started as a user would: in a fresh working folder holding the cue sounds,
 # with a fake battery and charger in a private mount namespace, on a private X display, its
-# speech caught by a private Speech Dispatcher (tests/support/speechd-capture) and the sounds
-# it plays read from GStreamer's own debug log.
+# speech caught by a private Speech Dispatcher (tests/support/speechd-capture), the sounds it
+# opens and stops read from GStreamer's own debug log and what it plays heard by a private
+# PulseAudio server (tests/support/pulseaudio-capture).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,14 +16,21 @@ if [ "${1:-}" != --inside ]; then
     require_mount_namespace
     work=$(mktemp -d "${TMPDIR:-/tmp}/brenvik-e2e.XXXXXX")
     capture="$work/speech"
+    sound_server="$work/sound"
     cleanup() {
         "$source_dir/tests/support/speechd-capture" stop "$capture" >/dev/null 2>&1 || true
+        "$source_dir/tests/support/pulseaudio-capture" stop "$sound_server" >/dev/null 2>&1 || true
         rm -rf "$work"
     }
     trap cleanup EXIT
     mkdir "$work/run"
     cp "$source_dir"/sounds/*.wav "$work/run/"
     address=$("$source_dir/tests/support/speechd-capture" start "$capture")
+    sound_settings=$("$source_dir/tests/support/pulseaudio-capture" start "$sound_server") ||
+        fail "the private sound server did not start"
+    while IFS= read -r setting; do
+        export "${setting?}"
+    done <<<"$sound_settings"
     # A display of our own: the hot keys are grabs that another program on a shared display
     # could hold.
     set +e
@@ -43,6 +51,7 @@ scenario=$1 program=$2 work=$3 address=$4
 run="$work/run"
 spoken="$work/speech/spoken.txt"
 gst_log="$work/gst.log"
+played="$work/sound/played.raw"
 pid=
 # shellcheck source=fake_power_supply.sh
 . "$here/fake_power_supply.sh"
@@ -52,10 +61,11 @@ trap stop_program EXIT
 start_program() {
     : >"$gst_log"
     started_at=$SECONDS
+    heard_at_start=$(heard_mark)
     (
         cd "$run"
         export SPEECHD_ADDRESS="$address" XDG_CONFIG_HOME="$work/speech"
-        GST_DEBUG=filesrc:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "${run_as[@]}" "$program"
+        GST_DEBUG=filesrc:4,GST_STATES:4 GST_DEBUG_FILE="$gst_log" GST_DEBUG_NO_COLOR=1 exec "${run_as[@]}" "$program"
     ) </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
     pid=$!
 }
@@ -72,13 +82,40 @@ use_ordinary_user() {
         exit $skip
     fi
     run_as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    # The build folder may sit where that user cannot go (a checkout in /root): the program, and
+    # the GStreamer plugin set and registry it plays with, are copied into this test's folder.
+    mkdir "$work/bin" "$work/gstreamer" "$work/gstreamer/plugins"
+    cp "$program" "$work/bin/"
+    program="$work/bin/$(basename "$program")"
+    cp -P "$GST_PLUGIN_SYSTEM_PATH"/* "$work/gstreamer/plugins/"
+    export GST_PLUGIN_SYSTEM_PATH="$work/gstreamer/plugins" GST_REGISTRY="$work/gstreamer/registry.bin"
+    chown nobody "$work/gstreamer"
     # What the program reads or writes besides its working folder: the speech daemon's
-    # configuration and socket, and the debug log that shows the sounds played.
-    chmod 755 "$work" "$work/speech"
+    # configuration and socket, the sound server's, and the debug log that shows the sounds
+    # opened.
+    chmod 755 "$work" "$work/speech" "$work/sound"
     chmod 666 "$work/speech/speechd.sock"
     chown nobody "$run" "$run"/*
     : >"$gst_log"
     chown nobody "$gst_log"
+    local world=("x:$program" "x:$GST_PLUGIN_SYSTEM_PATH" "w:$work/gstreamer"
+        "r:$work/speech/speech-dispatcher/speechd.conf" "w:$work/speech/speechd.sock"
+        "w:${PULSE_SERVER#unix:}" "r:$PULSE_CLIENTCONFIG" "r:$PULSE_COOKIE" "w:$run" "w:$gst_log")
+    local plugin
+    for plugin in "$GST_PLUGIN_SYSTEM_PATH"/*; do
+        world+=("r:$plugin")
+    done
+    expect_reachable_by_user "${world[@]}"
+}
+
+# expect_reachable_by_user r:PATH|w:PATH|x:PATH...: the user of run_as may read, write or
+# run each. A program that missed a piece of its world would run without it, and a sound it
+# could not play would pass for one it never tried.
+expect_reachable_by_user() {
+    local unreachable
+    unreachable=$("${run_as[@]}" sh -c 'for entry; do [ -"${entry%%:*}" "${entry#*:}" ] || echo "$entry"; done' \
+        sh "$@")
+    [ -z "$unreachable" ] || fail "the user $("${run_as[@]}" id -un) cannot reach" $unreachable
 }
 
 # Lines of the debug log so far: a mark to look for plays after.
@@ -86,13 +123,27 @@ log_mark() {
     wc -l <"$gst_log"
 }
 
-# played_since MARK SOUND: GStreamer opened the sound of the working folder after MARK.
+# played_since MARK SOUND: GStreamer opened the sound of the working folder after MARK. grep
+# reads the log to its end: stopping at the first match would leave tail writing into a closed
+# pipe, which fails the pipeline once the log is long.
 played_since() {
-    tail -n +"$(($1 + 1))" "$gst_log" | grep -q "opening file $run/$2\$"
+    [ "$(tail -n +"$(($1 + 1))" "$gst_log" | grep -c "opening file $run/$2\$")" -gt 0 ]
 }
 
 expect_played() {
     wait_for "${3:-5}" played_since "$1" "$2" || fail "$2 was not played"
+}
+
+# Every sound pipeline of the program had stopped when it ended: the debug log shows each
+# leave the stopped state and come back to it. One left running may load a plugin, or log,
+# while the process finalises its libraries.
+expect_no_sound_left_running() {
+    local started stopped
+    started=$(grep -c '<playbin> notifying about state-changed NULL to READY' "$gst_log" || true)
+    stopped=$(grep -c '<playbin> notifying about state-changed READY to NULL' "$gst_log" || true)
+    [ "$started" -gt 0 ] || fail "the debug log shows no sound pipeline starting"
+    [ "$stopped" -eq "$started" ] ||
+        fail "$((started - stopped)) of the program's $started sound pipelines still ran when it ended"
 }
 
 # The daemon may hand a text on sentence by sentence, one line each.
@@ -119,10 +170,21 @@ press() {
     xdotool key "$1"
 }
 
+# Bytes the sound server has recorded so far: a mark to listen after.
+heard_mark() {
+    stat -c %s "$played"
+}
+
+# heard_since MARK: the sound server played something other than silence after MARK.
+heard_since() {
+    [ -n "$(tail -c +"$(($1 + 1))" "$played" | tr -d '\0' | head -c 1)" ]
+}
+
 # The first charger cue comes from the first tick, so the event loop runs and the hot keys
-# queued before it are registered.
+# queued before it are registered. It must be heard: the program reaches its sound server.
 wait_until_running() {
     expect_played 0 "$1" 20
+    wait_for 5 heard_since "$heard_at_start" || fail "$1 was opened, but nothing reached the sound server"
 }
 
 cover_power_supplies
@@ -211,6 +273,8 @@ speech_daemon_killed)
     # eSpeak plays through ALSA's default device, here a file of its samples.
     printf '</usr/share/alsa/alsa.conf>\npcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' \
         "$work/espeak.raw" >"$work/alsa.conf"
+    # eSpeak would play to a PulseAudio server it finds, so it is given none, and neither is the
+    # program's GStreamer: its cues go to the automatic sink's stand-in.
     export ALSA_CONFIG_PATH="$work/alsa.conf" PULSE_SERVER="unix:$work/no-pulse"
     espeak_spoke() {
         [ -s "$work/espeak.raw" ]
@@ -222,7 +286,7 @@ speech_daemon_killed)
     fake_battery 40
     fake_charger 1
     start_program
-    wait_until_running plugin.wav
+    expect_played 0 plugin.wav 20
     set_capacity 50
     expect_said "Battery half charged."
     kill -KILL "$(cat "$work/speech/speechd.pid")"
@@ -261,6 +325,7 @@ quit_while_a_mark_plays)
         press shift+super+q
         expect_exit_status 10 0
         played_since 0 exit.wav || fail "exit.wav was not played"
+        expect_no_sound_left_running
         ! grep -q "Error in" "$work/stderr.txt" || fail "a check or action failed: $(cat "$work/stderr.txt")"
     done
     ;;

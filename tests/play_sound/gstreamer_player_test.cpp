@@ -1,14 +1,19 @@
-// The GStreamer player against the real library. With no sound card here, playbin's automatic
-// audio sink falls back to one that consumes the sound in real time, so sounds reach their end.
+// The GStreamer player against the real library, playing through a PulseAudio server of each
+// test's own, whose sink takes the sound in real time and records what it played.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/error.h"
 #include "common/logging.h"
@@ -19,6 +24,7 @@
 #include "play_sound/play_sound.h"
 #include "play_sound/system_players.h"
 #include "play_sound/wav_file.h"
+#include "support/pulseaudio_capture_linux.h"
 #include "support/temporary_folder.h"
 
 namespace play_sound_test {
@@ -46,8 +52,39 @@ bool all_pipelines_released_within(std::chrono::duration<double> limit) {
     return true;
 }
 
+// Where a recording is heard, from its first to its last sample above -60 dBFS, and how loud.
+struct Heard {
+    double seconds = 0;
+    double peak = 0;
+    double rms = 0;
+};
+
+Heard heard_part(const std::vector<std::int16_t>& samples) {
+    const auto audible = [](std::int16_t sample) { return std::abs(sample) > 32; };
+    const auto first = std::find_if(samples.begin(), samples.end(), audible);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), audible).base();
+    if (first >= last) {
+        return {};
+    }
+    Heard heard;
+    double squares = 0;
+    for (auto sample = first; sample != last; ++sample) {
+        heard.peak = std::max(heard.peak, std::abs(*sample) / 32768.0);
+        squares += (*sample / 32768.0) * (*sample / 32768.0);
+    }
+    const auto count = static_cast<double>(last - first);
+    heard.seconds = count / test_support::PulseaudioCapture::sample_rate;
+    heard.rms = std::sqrt(squares / count);
+    return heard;
+}
+
+std::ostream& operator<<(std::ostream& out, const Heard& heard) {
+    return out << heard.seconds << " s, peak " << heard.peak << ", RMS " << heard.rms;
+}
+
 class GstreamerPlayerTest : public ::testing::Test {
 protected:
+    const test_support::PulseaudioCapture sound_server;
     TemporaryFolder folder;
 
     std::string wav(const std::string& name, int milliseconds) const {
@@ -84,11 +121,37 @@ TEST_F(GstreamerPlayerTest, NonWaitingPlaysReturnAtOnceAndEachPipelineIsReleased
 
     ASSERT_TRUE(all_pipelines_released_within(15s));
     EXPECT_GE(seconds_since(start), 1.9) << "released before the sounds could have ended";
-    EXPECT_THAT(log.messages(common::LogLevel::debug),
-                ::testing::UnorderedElementsAre("Played " + sounds[0] + " to its end",
-                                                "Played " + sounds[1] + " to its end",
-                                                "Played " + sounds[2] + " to its end"));
+    EXPECT_THAT(
+        log.messages(common::LogLevel::debug),
+        ::testing::UnorderedElementsAre("Played " + sounds[0] + " to its end", "Played " + sounds[1] + " to its end",
+                                        "Played " + sounds[2] + " to its end"));
     EXPECT_TRUE(log.messages(common::LogLevel::warning).empty());
+}
+
+TEST_F(GstreamerPlayerTest, EveryCueIsHeardWholeAndAsLoudAsItsFileWhenPlayedAsTheProgramPlaysIt) {
+    // The program waits for exit.wav alone.
+    struct Case {
+        std::string name;
+        bool block;
+    };
+    const Case cases[] = {{"exit.wav", true},           {"plugin.wav", false},     {"plugout.wav", false},
+                          {"quartercharge.wav", false}, {"halfcharge.wav", false}, {"nearfullcharge.wav", false},
+                          {"fullcharge.wav", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sound = (std::filesystem::path(BRENVIK_SOUNDS_FOLDER) / c.name).string();
+        const std::size_t before = sound_server.played_count();
+        play_sound::play_sound(sound, c.block);
+        ASSERT_TRUE(all_pipelines_released_within(10s));
+        // The sink has played the whole sound by now; its recording follows within a few blocks.
+        ASSERT_TRUE(sound_server.wait_until_played(sound_server.played_count() + 11025, 5s))
+            << "the sound server stopped recording";
+        const Heard heard = heard_part(sound_server.played_since(before));
+        const Heard cue = heard_part(wav_samples(sound));
+        EXPECT_NEAR(heard.seconds, cue.seconds, 0.01) << "heard " << heard << "; the file holds " << cue;
+        EXPECT_NEAR(heard.peak, cue.peak, 0.02 * cue.peak) << "heard " << heard << "; the file holds " << cue;
+        EXPECT_NEAR(heard.rms, cue.rms, 0.02 * cue.rms) << "heard " << heard << "; the file holds " << cue;
+    }
 }
 
 TEST_F(GstreamerPlayerTest, AWaitingPlayWhoseSoundNeverStartsOrNeverEndsFailsInTime) {

@@ -1,5 +1,9 @@
 // Processes that end while a sound they did not wait for starts, plays or ends, each a run of
-// play_then_return beside this test program.
+// play_then_return beside this test program. They play through a PulseAudio server of the
+// test's own, so each loads a real sink, PulseAudio's, on one of GStreamer's threads while it
+// may already be ending. A pipeline left running then may load a plugin while the process
+// finalises its libraries, which aborts it now and then; GStreamer's own log shows every time
+// that a pipeline was left running.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +21,8 @@
 #include "common/utf.h"
 #include "platform_support/captured_run.h"
 #include "play_sound/wav_file.h"
+#include "support/pulseaudio_capture_linux.h"
+#include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 
 namespace play_sound_test {
@@ -28,9 +35,55 @@ std::string play_then_return_program() {
     return common::path_to_utf8(own.parent_path() / BRENVIK_PLAY_THEN_RETURN_NAME);
 }
 
-TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsItsMainSaid) {
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// What a run wrote to standard error but GStreamer's log, whose lines begin with the time.
+std::string without_gstreamer_log(const std::string& standard_error) {
+    std::istringstream lines(standard_error);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(':') != 1 || line.find(" GST_") == std::string::npos) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// Why a run of play_then_return failed; nothing when it did not.
+std::string failure_of(const platform_support::CapturedRun& run) {
+    if (run.exit_status != 0) {
+        return "status " + std::to_string(run.exit_status) + ", signal " + std::to_string(run.signal) +
+               ", stderr: " + without_gstreamer_log(run.standard_error);
+    }
+    // The player's pipeline is its one top-level element, "playbin".
+    const int started = occurrences(run.standard_error, "<playbin> notifying about state-changed NULL to READY");
+    const int stopped = occurrences(run.standard_error, "<playbin> notifying about state-changed READY to NULL");
+    if (started == 0) {
+        return "GStreamer's log shows no sound pipeline starting";
+    }
+    if (stopped != started) {
+        return "its sound pipeline was still running when it ended";
+    }
+    // Nothing failed, so nothing is reported: the player's own stop is no failed play.
+    const std::string reported = without_gstreamer_log(run.standard_error);
+    if (!reported.empty()) {
+        return "it reported: " + reported;
+    }
+    return "";
+}
+
+TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsStopsItAndEndsAsItsMainSaid) {
     // A 60 ms sound; the returns fall from before its pipeline has started to well after its
     // end, eight processes at a time.
+    const test_support::PulseaudioCapture sound_server;
+    const test_support::ScopedEnvironment state_changes("GST_DEBUG", "GST_STATES:4");
+    const test_support::ScopedEnvironment plain_log("GST_DEBUG_NO_COLOR", "1");
     const test_support::TemporaryFolder folder;
     const std::string sound = (folder.path() / "cue.wav").string();
     write_wav(sound, 60);
@@ -46,13 +99,7 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsIts
             std::string failure;
             try {
                 // A hang (a lock another process left, a thread waited for) ends in the limit.
-                const platform_support::CapturedRun run =
-                    platform_support::run_captured({play_then_return_program(), sound, delay}, 20s);
-                // Nothing failed, so nothing is reported: the player's own stop is no failed play.
-                if (run.exit_status != 0 || !run.standard_error.empty()) {
-                    failure = "status " + std::to_string(run.exit_status) + ", signal " +
-                              std::to_string(run.signal) + ", stderr: " + run.standard_error;
-                }
+                failure = failure_of(platform_support::run_captured({play_then_return_program(), sound, delay}, 20s));
             } catch (const common::Error& error) {
                 failure = error.what();
             }
@@ -69,8 +116,8 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsEndsAsIts
     for (std::thread& runner : runners) {
         runner.join();
     }
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rounds * delays << " runs failed, first: "
-                                  << (failures.empty() ? "" : failures.front());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rounds * delays
+                                  << " runs failed, first: " << (failures.empty() ? "" : failures.front());
 }
 
 }  // namespace

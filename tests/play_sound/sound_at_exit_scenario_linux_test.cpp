@@ -17,6 +17,7 @@
 #include "platform_support/captured_run.h"
 #include "play_sound/held_fifo.h"
 #include "play_sound/wav_file.h"
+#include "support/pulseaudio_capture_linux.h"
 #include "support/temporary_folder.h"
 
 namespace play_sound_test {
@@ -48,6 +49,7 @@ std::vector<platform_support::CapturedRun> four_runs(const std::vector<std::stri
 
 class SoundAtExitScenarioTest : public ::testing::Test {
 protected:
+    const test_support::PulseaudioCapture sound_server;
     test_support::TemporaryFolder folder;
 
     std::string wav(const std::string& name, int milliseconds) const {
