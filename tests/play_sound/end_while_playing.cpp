@@ -1,7 +1,8 @@
 // end_while_playing SCENARIO SOUND [FIFO]
 // A process that ends while sounds it did not wait for are playing, as the end-of-process tests
 // need it; every scenario returns 0 from main. Its stop limit is 1 s. The last thing it does is
-// print on standard output how many of its pipelines are still there ("live pipelines: N").
+// print on standard output how many of its pipelines are still there half a second after they
+// should all have gone ("live pipelines: N"); a sound left playing lasts longer than that.
 //   stalled   plays the never-delivering FIFO and five times SOUND, and returns 0.5 s later
 //   thread    a thread starts SOUND every 0.5 ms; main returns 20 ms after it began
 //   destructor  a static object's destructor, which runs after the end began, plays SOUND
@@ -34,6 +35,11 @@ std::atomic<bool>& thread_goes_on() {
     return goes_on;
 }
 
+pid_t main_process() {
+    static const pid_t process = getpid();
+    return process;
+}
+
 std::thread*& sound_thread() {
     static std::thread* thread = nullptr;
     return thread;
@@ -44,6 +50,13 @@ void report_at_end() {
     if (std::thread* const thread = sound_thread()) {
         thread_goes_on() = false;
         thread->join();
+    }
+    // A pipeline stopped just now may be held a moment longer by GStreamer's own threads (a
+    // state change it had under way); one left playing lives as long as its sound. A child made
+    // by fork counts its parent's pipelines, which it never had the threads of: it waits for none.
+    const auto deadline = std::chrono::steady_clock::now() + (getpid() == main_process() ? 500ms : 0ms);
+    while (play_sound::live_pipeline_count() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
     }
     std::printf("live pipelines: %zu\n", play_sound::live_pipeline_count());
     std::fflush(stdout);
@@ -119,6 +132,7 @@ int main(int argc, char** argv) {
     const std::string scenario = argv[1];
     sound = argv[2];
     new play_sound::ScopedGstreamerLimits({.stop = 1000ms});  // for the life of the process
+    main_process();
     std::atexit(report_at_end);
     try {
         if (scenario == "stalled" && argc == 4) {

@@ -73,9 +73,10 @@ TEST_F(SoundAtExitScenarioTest, ASoundThatCannotBeStoppedKeepsNoOtherFromStoppin
 }
 
 // A thread goes on starting sounds while the process ends, and a static object's destructor
-// plays one after the end began: none of them plays, and no run aborts.
+// plays one after the end began: none of them plays, and no run aborts. The sounds are long, so
+// that one left playing is still there when the pipelines are counted at the very end.
 TEST_F(SoundAtExitScenarioTest, NoSoundStartsOnceTheEndHasBegun) {
-    const std::string sound = wav("cue.wav", 60);
+    const std::string sound = wav("cue.wav", 3000);
     for (const platform_support::CapturedRun& run : four_runs({"thread", sound})) {
         EXPECT_EQ(run.exit_status, 0) << "signal " << run.signal << ": " << run.standard_error;
         EXPECT_EQ(run.standard_output, "live pipelines: 0\n");
