@@ -46,6 +46,16 @@ bool same_content(int first, int second, const std::string& shown_path) {
     return true;
 }
 
+// The file at a kept copy's name, opened for reading without following a link there, when it is
+// a regular file (`status` then holds its status); -1 for anything else.
+int open_regular_copy(const std::string& path, struct stat& status) {
+    Descriptor copy(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (copy.get() < 0 || fstat(copy.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return -1;
+    }
+    return copy.release();
+}
+
 }  // namespace
 
 bool is_own_mount_point(int file, const std::string& target) {
@@ -67,10 +77,10 @@ std::string kept_copy_path(const std::string& target) {
 }
 
 int open_kept_copy(const std::string& target, const struct stat& file) {
-    Descriptor copy(open(kept_copy_path(target).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (copy.get() < 0 || fstat(copy.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-        status.st_uid != file.st_uid || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    Descriptor copy(open_regular_copy(kept_copy_path(target), status));
+    if (copy.get() < 0 || status.st_nlink != 1 || status.st_uid != file.st_uid ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return -1;
     }
     return copy.release();
@@ -96,10 +106,9 @@ void remove_kept_copy(const std::string& target) {
     const int failure = errno;
     // A copy left standing would later be put back over the newer content: writable by its
     // group, it is no save's own any more.
-    const Descriptor copy(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    const bool disowned = copy.get() >= 0 && fstat(copy.get(), &status) == 0 && S_ISREG(status.st_mode) &&
-                          fchmod(copy.get(), (status.st_mode & 07777) | S_IWGRP) == 0;
+    const Descriptor copy(open_regular_copy(path, status));
+    const bool disowned = copy.get() >= 0 && fchmod(copy.get(), (status.st_mode & 07777) | S_IWGRP) == 0;
     common::get_logger("settings_files")
         .warning("The file holds its whole content, but its kept copy %s could not be removed: %s%s",
                  common::repr(path).c_str(), std::strerror(failure),
