@@ -4,7 +4,7 @@
 // print on standard output how many of its pipelines are still there half a second after they
 // should all have gone ("live pipelines: N"); a sound left playing lasts longer than that.
 //   stalled   plays the never-delivering FIFO and five times SOUND, and returns 0.5 s later
-//   thread    a thread starts SOUND every 0.5 ms; main returns 20 ms after it began
+//   thread    a thread starts SOUND every 0.5 ms; main returns 20 ms after its first start
 //   destructor  a static object's destructor, which runs after the end began, plays SOUND
 //             waiting, then not waiting, and prints what happened
 //   fork      plays SOUND, then a child made by fork returns from main at once; prints
@@ -90,12 +90,19 @@ int stalled(const std::string& fifo) {
 }
 
 int thread() {
+    static std::atomic<bool> first_started{false};
     sound_thread() = new std::thread([] {
         while (thread_goes_on()) {
             play_sound::play_sound(sound, false);
+            first_started = true;
             std::this_thread::sleep_for(500us);
         }
     });
+    // The player's stop at the end is arranged by the first sound it starts: before that, the
+    // end would run this program's report first, while the thread's first sound plays on.
+    while (!first_started) {
+        std::this_thread::sleep_for(1ms);
+    }
     std::this_thread::sleep_for(20ms);
     return 0;
 }
