@@ -18,6 +18,8 @@ struct GstreamerLimits {
     // play on without moving forward.
     std::chrono::milliseconds end_margin{5000};
     // For a pipeline to stop and let its threads go; one that takes longer is left to itself.
+    // A pipeline still starting is let finish its start first, within the same bound, as
+    // stopping a sink that a streaming thread is still bringing up can crash the process.
     // Every stop has this bound: after a waiting play, after a sound's end, after a refused
     // start, and at the end of the process, for all the sounds still playing together.
     std::chrono::milliseconds stop{3000};

@@ -78,24 +78,19 @@ std::string failure_of(const platform_support::CapturedRun& run) {
     return "";
 }
 
-TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsStopsItAndEndsAsItsMainSaid) {
-    // A 60 ms sound; the returns fall from before its pipeline has started to well after its
-    // end, eight processes at a time.
-    const test_support::PulseaudioCapture sound_server;
+// What failed of `rounds` runs of play_then_return at each delay, each given the state changes
+// of GStreamer's log to judge by; nothing when none did. Four processes run at a time, as many
+// as the sound server is sure to let in at once.
+std::vector<std::string> failures_of_runs(const std::string& sound, const std::vector<int>& delays_ms, int rounds) {
     const test_support::ScopedEnvironment state_changes("GST_DEBUG", "GST_STATES:4");
     const test_support::ScopedEnvironment plain_log("GST_DEBUG_NO_COLOR", "1");
-    const test_support::TemporaryFolder folder;
-    const std::string sound = (folder.path() / "cue.wav").string();
-    write_wav(sound, 60);
-    constexpr int rounds = 5;
-    constexpr int delay_step_ms = 4;
-    constexpr int delays = 40;
+    const int runs = rounds * static_cast<int>(delays_ms.size());
     std::atomic<int> next{0};
     std::mutex mutex;
     std::vector<std::string> failures;
     const auto run_some = [&] {
-        for (int n = next++; n < rounds * delays; n = next++) {
-            const std::string delay = std::to_string(n % delays * delay_step_ms);
+        for (int n = next++; n < runs; n = next++) {
+            const std::string delay = std::to_string(delays_ms[n % delays_ms.size()]);
             std::string failure;
             try {
                 // A hang (a lock another process left, a thread waited for) ends in the limit.
@@ -110,14 +105,57 @@ TEST(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsStopsItAn
         }
     };
     std::vector<std::thread> runners;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < test_support::PulseaudioCapture::clients_at_once; ++i) {
         runners.emplace_back(run_some);
     }
     for (std::thread& runner : runners) {
         runner.join();
     }
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rounds * delays
-                                  << " runs failed, first: " << (failures.empty() ? "" : failures.front());
+    return failures;
+}
+
+// Every `step` milliseconds from 0 to below `end`.
+std::vector<int> delays(int end, int step) {
+    std::vector<int> all;
+    for (int delay = 0; delay < end; delay += step) {
+        all.push_back(delay);
+    }
+    return all;
+}
+
+std::string summary(const std::vector<std::string>& failures, int runs) {
+    return std::to_string(failures.size()) + " of " + std::to_string(runs) +
+           " runs failed, first: " + (failures.empty() ? "" : failures.front());
+}
+
+class SoundAtExitTest : public ::testing::Test {
+protected:
+    const test_support::PulseaudioCapture sound_server;
+    const test_support::TemporaryFolder folder;
+    // A 60 ms sound.
+    const std::string sound = [this] {
+        const std::string path = (folder.path() / "cue.wav").string();
+        write_wav(path, 60);
+        return path;
+    }();
+};
+
+TEST_F(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsStopsItAndEndsAsItsMainSaid) {
+    // The returns fall from before the sound's pipeline has started to well after its end.
+    const std::vector<std::string> failures = failures_of_runs(sound, delays(160, 4), 5);
+    EXPECT_TRUE(failures.empty()) << summary(failures, 200);
+}
+
+// The stop at the end must not close the sink while a streaming thread still brings it up and
+// asks it what it plays: PulseAudio's sink then locks a main loop that its close has freed. The
+// preloaded library holds such a question back for 20 ms, as a busy machine may, so a stop that
+// comes during the start meets it; the returns fall within the start.
+TEST_F(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsNeverCrashesItsSink) {
+    const std::filesystem::path own = common::path_from_utf8(common::executable_path());
+    const test_support::ScopedEnvironment held_back(
+        "LD_PRELOAD", common::path_to_utf8(own.parent_path() / BRENVIK_HELD_BACK_SINK_QUERIES_NAME));
+    const std::vector<std::string> failures = failures_of_runs(sound, delays(64, 4), 5);
+    EXPECT_TRUE(failures.empty()) << summary(failures, 80);
 }
 
 }  // namespace

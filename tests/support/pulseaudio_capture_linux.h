@@ -19,6 +19,10 @@ class PulseaudioCapture {
 public:
     // 16-bit mono samples, this many a second, as the sink plays them.
     static constexpr int sample_rate = 44100;
+    // How many clients may connect at once. The server queues five connections it has not yet
+    // accepted and refuses the next ("Connection refused"), which a busy server meets when
+    // more clients than that start together.
+    static constexpr int clients_at_once = 4;
 
     // std::runtime_error with the script's reason when the server does not start.
     PulseaudioCapture();
