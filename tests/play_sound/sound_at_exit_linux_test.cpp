@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/executable_path.h"
-#include "common/utf.h"
 #include "platform_support/captured_run.h"
 #include "play_sound/wav_file.h"
+#include "support/beside_test_program.h"
 #include "support/pulseaudio_capture_linux.h"
 #include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
@@ -29,11 +28,6 @@ namespace play_sound_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string play_then_return_program() {
-    const std::filesystem::path own = common::path_from_utf8(common::executable_path());
-    return common::path_to_utf8(own.parent_path() / BRENVIK_PLAY_THEN_RETURN_NAME);
-}
 
 int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
@@ -94,7 +88,7 @@ std::vector<std::string> failures_of_runs(const std::string& sound, const std::v
             std::string failure;
             try {
                 // A hang (a lock another process left, a thread waited for) ends in the limit.
-                failure = failure_of(platform_support::run_captured({play_then_return_program(), sound, delay}, 20s));
+                failure = failure_of(platform_support::run_captured({test_support::beside_test_program(BRENVIK_PLAY_THEN_RETURN_NAME), sound, delay}, 20s));
             } catch (const common::Error& error) {
                 failure = error.what();
             }
@@ -151,9 +145,8 @@ TEST_F(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsPlaysOrEndsStopsIt
 // preloaded library holds such a question back for 20 ms, as a busy machine may, so a stop that
 // comes during the start meets it; the returns fall within the start.
 TEST_F(SoundAtExitTest, AProcessThatReturnsWhileItsSoundStartsNeverCrashesItsSink) {
-    const std::filesystem::path own = common::path_from_utf8(common::executable_path());
     const test_support::ScopedEnvironment held_back(
-        "LD_PRELOAD", common::path_to_utf8(own.parent_path() / BRENVIK_HELD_BACK_SINK_QUERIES_NAME));
+        "LD_PRELOAD", test_support::beside_test_program(BRENVIK_HELD_BACK_SINK_QUERIES_NAME));
     const std::vector<std::string> failures = failures_of_runs(sound, delays(64, 4), 5);
     EXPECT_TRUE(failures.empty()) << summary(failures, 80);
 }

@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/executable_path.h"
-#include "common/utf.h"
 #include "platform_support/captured_run.h"
 #include "play_sound/held_fifo.h"
 #include "play_sound/wav_file.h"
+#include "support/beside_test_program.h"
 #include "support/pulseaudio_capture_linux.h"
 #include "support/temporary_folder.h"
 
@@ -28,8 +27,7 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 platform_support::CapturedRun end_while_playing(const std::vector<std::string>& arguments) {
-    const std::filesystem::path own = common::path_from_utf8(common::executable_path());
-    std::vector<std::string> command{common::path_to_utf8(own.parent_path() / BRENVIK_END_WHILE_PLAYING_NAME)};
+    std::vector<std::string> command{test_support::beside_test_program(BRENVIK_END_WHILE_PLAYING_NAME)};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return platform_support::run_captured(command, 30s);
 }

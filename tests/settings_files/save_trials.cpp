@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "common/executable_path.h"
 #include "common/utf.h"
 #include "saving_stores.h"
+#include "support/beside_test_program.h"
 #include "support/child_process.h"
 
 namespace settings_files_test::save_trials {
@@ -27,8 +27,7 @@ constexpr auto time_per_store = 8s;
 constexpr auto time_at_once = 2s;
 
 std::string save_loop_program() {
-    const std::filesystem::path own = common::path_from_utf8(common::executable_path());
-    return common::path_to_utf8(own.parent_path() / BRENVIK_SAVE_LOOP_NAME);
+    return test_support::beside_test_program(BRENVIK_SAVE_LOOP_NAME);
 }
 
 std::string key_name(int index) {
