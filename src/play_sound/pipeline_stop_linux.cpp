@@ -61,10 +61,15 @@ bool stopped_by_player(GstElement* pipeline) {
 }
 
 bool stop_and_release_within(const std::vector<GstElement*>& pipelines, std::chrono::milliseconds limit) {
+    return stop_and_release_within(pipelines, limit, Clock::now());
+}
+
+bool stop_and_release_within(const std::vector<GstElement*>& pipelines, std::chrono::milliseconds limit,
+                             Clock::time_point started) {
     if (pipelines.empty()) {
         return true;
     }
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point deadline = started + limit;
     auto progress = std::make_shared<StopProgress>();
     progress->left = pipelines.size();
     for (GstElement* pipeline : pipelines) {

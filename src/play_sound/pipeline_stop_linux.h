@@ -19,4 +19,9 @@ bool stopped_by_player(GstElement* pipeline);
 // pipeline stopped in time; otherwise logs how many did not.
 bool stop_and_release_within(const std::vector<GstElement*>& pipelines, std::chrono::milliseconds limit);
 
+// The same within what is left of `limit` counted from `started`, for a caller that spent part
+// of its limit before it came to stopping.
+bool stop_and_release_within(const std::vector<GstElement*>& pipelines, std::chrono::milliseconds limit,
+                             std::chrono::steady_clock::time_point started);
+
 }  // namespace play_sound

@@ -45,7 +45,8 @@ void stop_unwatched_at_exit() {
         return;
     }
     const std::chrono::milliseconds limit = current_gstreamer_limits().stop;
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point deadline = started + limit;
     std::vector<GstElement*> still_playing;
     {
         std::unique_lock lock(held.mutex, deadline);
@@ -59,7 +60,8 @@ void stop_unwatched_at_exit() {
         still_playing.assign(held.playing.begin(), held.playing.end());
         held.playing.clear();
     }
-    if (!stop_and_release_within(still_playing, limit)) {
+    // One limit for the whole end: what the starts took is not given again to the stop.
+    if (!stop_and_release_within(still_playing, limit, started)) {
         return;
     }
     // A sound that ended just now may be stopping on one of GStreamer's threads.

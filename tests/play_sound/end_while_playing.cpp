@@ -9,6 +9,8 @@
 //             waiting, then not waiting, and prints what happened
 //   fork      plays SOUND, then a child made by fork returns from main at once; prints
 //             "child ended after N ms" when the child has ended
+//   hung      a thread plays FIFO, which no writer holds open, so that the start never returns;
+//             main returns 0.2 s later; prints "the end took N ms" from there to the report
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -45,8 +48,20 @@ std::thread*& sound_thread() {
     return thread;
 }
 
+// When main returned, for a scenario that reports how long the end took.
+std::optional<std::chrono::steady_clock::time_point>& main_returned() {
+    static std::optional<std::chrono::steady_clock::time_point> when;
+    return when;
+}
+
 // Registered before the first sound, so it runs after the player's own stop at the end.
 void report_at_end() {
+    if (const auto returned = main_returned()) {
+        std::printf("the end took %lld ms\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - *returned)
+                                               .count()));
+    }
     if (std::thread* const thread = sound_thread()) {
         thread_goes_on() = false;
         thread->join();
@@ -113,6 +128,14 @@ int destructor() {
     return 0;
 }
 
+// The thread stays in the start until the process ends: nobody ever writes to the FIFO.
+int hung(const std::string& fifo) {
+    std::thread([fifo] { play_sound::play_sound(fifo, false); }).detach();
+    std::this_thread::sleep_for(200ms);
+    main_returned() = std::chrono::steady_clock::now();
+    return 0;
+}
+
 int fork_child() {
     play_sound::play_sound(sound, false);
     const auto start = std::chrono::steady_clock::now();
@@ -133,7 +156,7 @@ int fork_child() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: end_while_playing stalled|thread|destructor|fork SOUND [FIFO]\n");
+        std::fprintf(stderr, "usage: end_while_playing stalled|thread|destructor|fork|hung SOUND [FIFO]\n");
         return 2;
     }
     const std::string scenario = argv[1];
@@ -153,6 +176,9 @@ int main(int argc, char** argv) {
         }
         if (scenario == "fork") {
             return fork_child();
+        }
+        if (scenario == "hung" && argc == 4) {
+            return hung(argv[3]);
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

@@ -3,6 +3,8 @@
 // once, together, within one limit; nothing starts after that; a child made by fork leaves its
 // parent's sounds alone; and the player's own stop is never reported as a failed play.
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,22 @@ TEST_F(SoundAtExitScenarioTest, NoSoundStartsOnceTheEndHasBegun) {
                                        " was not played: the process is ending\nnot waiting: no failure\nlive "
                                        "pipelines: 0\n");
     EXPECT_EQ(run.standard_error, "");
+}
+
+// A start that never returns (its source a FIFO that nobody writes to) is waited for, and its
+// pipeline then stopped, within one limit: what the wait took is not given again to the stop.
+TEST_F(SoundAtExitScenarioTest, AStartThatHangsKeepsTheEndWithinItsOneLimit) {
+    const std::filesystem::path fifo = folder.path() / "unwritten.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const platform_support::CapturedRun run = end_while_playing({"hung", wav("cue.wav", 3000), fifo.string()});
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_THAT(run.standard_output, MatchesRegex("the end took [0-9]+ ms\nlive pipelines: 1\n"));
+    const std::size_t took = run.standard_output.find("took ");
+    ASSERT_NE(took, std::string::npos);
+    // The stop limit is 1000 ms; a second limit would make it 2000.
+    EXPECT_LT(std::stoi(run.standard_output.substr(took + 5)), 1500);
+    EXPECT_EQ(run.standard_error,
+              "1 of 1 sound pipelines did not stop within 1000 ms and were left to end by themselves\n");
 }
 
 // The child has none of its parent's streaming threads: it stops nothing and waits for nothing.
