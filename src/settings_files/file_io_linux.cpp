@@ -1,6 +1,7 @@
 #include "settings_files/file_io_linux.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,29 @@ std::string name_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+// The kernel's rule for sticky folders that others may write (fs.protected_symlinks), applied
+// whatever the machine's setting: anybody may make a link there, so only one of this user's or of
+// the folder owner's is followed. The kernel never sees the links this code follows itself.
+void check_followable(const std::string& link, const struct stat& link_status) {
+    const std::string folder = folder_part(link);
+    struct stat folder_status {};
+    if (stat(folder.empty() ? "." : folder.c_str(), &folder_status) != 0) {
+        throw_os_error(errno, link);
+    }
+    const mode_t shared_sticky = S_ISVTX | S_IWOTH;
+    if ((folder_status.st_mode & shared_sticky) != shared_sticky || link_status.st_uid == geteuid() ||
+        link_status.st_uid == folder_status.st_uid) {
+        return;
+    }
+    throw common::OSError("Not following the link " + common::repr(link) +
+                          ": in a sticky folder that others may write, only a link of this user or of the "
+                          "folder's owner is followed");
+}
+
+}  // namespace
+
 std::string resolved_target(const std::string& target) {
     constexpr int most_links = 40;  // the kernel's own limit before ELOOP
     std::string path = target;
@@ -45,6 +69,7 @@ std::string resolved_target(const std::string& target) {
         if (links == most_links) {
             throw_os_error(ELOOP, target);
         }
+        check_followable(path, status);
         std::string pointed(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), pointed.data(), pointed.size());
         if (length < 0) {
@@ -57,7 +82,7 @@ std::string resolved_target(const std::string& target) {
 }
 
 int open_for_reading(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 struct stat regular_file_status(int descriptor, const std::string& path) {

@@ -18,10 +18,13 @@ std::string folder_part(const std::string& path);
 std::string name_part(const std::string& path);
 
 // The file that an open for writing of `path` would reach: links followed, the last one to a
-// target that may not exist yet. ELOOP past the kernel's own limit of links.
+// target that may not exist yet. ELOOP past the kernel's own limit of links. A link in a sticky
+// folder that others may write is followed only when it is this user's or the folder owner's;
+// any other fails with common::OSError naming it.
 std::string resolved_target(const std::string& path);
 
-// Opens a file for reading without waiting: opening a FIFO would wait for a writer.
+// Opens a file for reading without waiting (opening a FIFO would wait for a writer) and without
+// following a link: -1 with ELOOP for one. A load opens the path resolved_target() answered.
 int open_for_reading(const std::string& path);
 // The status of an open file that must be a regular one: a folder fails as reading it would,
 // anything else as no regular file (a FIFO, or a device such as /dev/zero, read without end).

@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "common/descriptor_posix.h"
+#include "common/error.h"
 #include "common/logging.h"
 #include "common/repr.h"
 #include "settings_files/file_io_linux.h"
 #include "settings_files/pending_file_linux.h"
 #include "settings_files/pending_names.h"
+#include "settings_files/user_namespace_linux.h"
 
 namespace settings_files {
 
@@ -56,6 +58,40 @@ int open_regular_copy(const std::string& path, struct stat& status) {
     return copy.release();
 }
 
+// Whether the status is that of a copy as a save makes it: a regular file with one link, of the
+// file's owner, that neither its group nor others may write. An owner that may be somebody
+// outside the user namespace tells nothing.
+bool plausibly_saves_own(const struct stat& copy, const struct stat& file) {
+    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_uid == file.st_uid &&
+           (copy.st_mode & (S_IWGRP | S_IWOTH)) == 0 && !may_be_unmapped_owner(file.st_uid);
+}
+
+// Whether nobody but the file's owner and root could have put a file at the copy's name: the
+// folder is theirs, and nobody else may write it, or it is sticky, so that nobody else may move
+// the owner's files in it.
+bool folder_keeps_copies(const std::string& target, const struct stat& file) {
+    const std::string folder = folder_part(target);
+    struct stat status {};
+    if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0) {
+        return false;
+    }
+    return (status.st_uid == file.st_uid || status.st_uid == 0) &&
+           ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (status.st_mode & S_ISVTX) != 0);
+}
+
+// Whether this user may remove the copy: write and search rights on its folder, and in a sticky
+// folder the copy's or the folder's ownership, or root's rights.
+bool may_remove(const std::string& path, const struct stat& copy) {
+    const std::string folder = folder_part(path);
+    const char* const folder_path = folder.empty() ? "." : folder.c_str();
+    struct stat status {};
+    if (faccessat(AT_FDCWD, folder_path, W_OK | X_OK, AT_EACCESS) != 0 || stat(folder_path, &status) != 0) {
+        return false;
+    }
+    const uid_t user = geteuid();
+    return (status.st_mode & S_ISVTX) == 0 || user == 0 || user == copy.st_uid || user == status.st_uid;
+}
+
 }  // namespace
 
 bool is_own_mount_point(int file, const std::string& target) {
@@ -77,10 +113,21 @@ std::string kept_copy_path(const std::string& target) {
 }
 
 int open_kept_copy(const std::string& target, const struct stat& file) {
+    const std::string path = kept_copy_path(target);
     struct stat status {};
-    Descriptor copy(open_regular_copy(kept_copy_path(target), status));
-    if (copy.get() < 0 || status.st_nlink != 1 || status.st_uid != file.st_uid ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (lstat(path.c_str(), &status) != 0 || !plausibly_saves_own(status, file) || !folder_keeps_copies(target, file)) {
+        return -1;
+    }
+    Descriptor copy(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (copy.get() < 0) {
+        if (errno == ENOENT || errno == ELOOP) {
+            return -1;  // gone since, or a link put in its place
+        }
+        // Reading the file instead could read a save's half-written content.
+        throw common::OSError("The kept copy " + common::repr(path) + " of an unfinished save cannot be read: " +
+                              std::strerror(errno));
+    }
+    if (fstat(copy.get(), &status) != 0 || !plausibly_saves_own(status, file)) {
         return -1;
     }
     return copy.release();
@@ -115,16 +162,25 @@ void remove_kept_copy(const std::string& target) {
                  disowned ? "; it is left writable by its group, so that no load puts it back" : "");
 }
 
-void resolve_left_copy(int file, const struct stat& file_status, const std::string& target,
-                       const std::string& shown_path) {
-    const Descriptor copy(open_kept_copy(target, file_status));
+int resolve_left_copy(int file, const struct stat& file_status, const std::string& target,
+                      const std::string& shown_path) {
+    Descriptor copy(open_kept_copy(target, file_status));
     if (copy.get() < 0) {
-        return;
+        return -1;
+    }
+    struct stat copy_status {};
+    if (fstat(copy.get(), &copy_status) != 0) {
+        throw_os_error(errno, shown_path);
+    }
+    // Put back and left standing, the copy would be put back again over every later save.
+    if (!may_remove(kept_copy_path(target), copy_status)) {
+        return copy.release();
     }
     if (!same_content(copy.get(), file, shown_path)) {
         overwrite_with(copy.get(), file, shown_path);
     }
     remove_kept_copy(target);
+    return -1;
 }
 
 }  // namespace settings_files

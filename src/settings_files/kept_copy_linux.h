@@ -20,8 +20,11 @@ bool is_own_mount_point(int file, const std::string& target);
 std::string kept_copy_path(const std::string& target);
 
 // The kept copy of the file at `target`, opened for reading, when it is plausibly a save's own: a
-// regular file with one link, of the file's owner, that neither its group nor others may write.
-// -1 for any other, and when there is none.
+// regular file with one link, of the file's owner, that neither its group nor others may write,
+// in a folder where nobody else could have put it (the owner's or root's, writable by nobody else
+// or sticky), beside a file whose owner is surely no one outside the user namespace. -1 for any
+// other, and when there is none. Such a copy that cannot be opened fails with common::OSError
+// naming it: the file beside it may hold half a save.
 int open_kept_copy(const std::string& target, const struct stat& file);
 
 // Writes the whole content of the open file into a new kept copy, synced, which takes the copy's
@@ -37,8 +40,10 @@ void remove_kept_copy(const std::string& target);
 
 // With the file's lock held exclusively on `file`, open for reading and writing: puts the
 // content of a copy that a dead save left back into the file, unless the file holds it already,
-// and removes the copy. Nothing happens without such a copy.
-void resolve_left_copy(int file, const struct stat& file_status, const std::string& target,
-                       const std::string& shown_path);
+// and removes the copy; answers -1. Nothing happens without such a copy. A copy that this user may
+// not remove is not put back, since it would stay and be put back again over every later save:
+// then nothing is written, and the copy is answered, open for reading.
+int resolve_left_copy(int file, const struct stat& file_status, const std::string& target,
+                      const std::string& shown_path);
 
 }  // namespace settings_files

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/descriptor_posix.h"
+#include "common/error.h"
 #include "common/logging.h"
 #include "common/repr.h"
 #include "settings_files/file_calls_linux.h"
@@ -20,6 +21,7 @@
 #include "settings_files/kept_copy_linux.h"
 #include "settings_files/pending_names.h"
 #include "settings_files/platform_files.h"
+#include "settings_files/user_namespace_linux.h"
 
 namespace settings_files {
 
@@ -30,8 +32,8 @@ using common::Descriptor;
 // Only a regular file or a missing name may be replaced: a FIFO, a device or a socket would
 // be swapped for a regular file. A regular file that this user could not open for writing
 // stays as it is, with the failure that opening it would give (root may write a read-only
-// file, as the system allows it). Answers the file's status, for the file that takes its
-// place; nothing for a missing name.
+// file, as the system allows it). Answers the status of the file opened, for the file that takes
+// its place: what a later look at the name finds may be another file. Nothing for a missing name.
 std::optional<struct stat> check_replaceable(const std::string& target, const std::string& shown_path) {
     struct stat status {};
     if (lstat(target.c_str(), &status) != 0) {
@@ -43,15 +45,26 @@ std::optional<struct stat> check_replaceable(const std::string& target, const st
     if (!S_ISREG(status.st_mode)) {
         throw_not_regular_file(shown_path);
     }
-    const int descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) {
+    const Descriptor file(open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (file.get() < 0) {
         if (errno != ENOENT) {
             throw_os_error(errno, shown_path);
         }
         return std::nullopt;
     }
-    close(descriptor);
+    if (fstat(file.get(), &status) != 0) {
+        throw_os_error(errno, shown_path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw_not_regular_file(shown_path);
+    }
     return status;
+}
+
+// Whether the file at `target` is a mount point of its own, which no rename can replace.
+bool stands_as_own_mount_point(const std::string& target) {
+    const Descriptor file(open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return file.get() >= 0 && is_own_mount_point(file.get(), target);
 }
 
 // A kill between naming a temporary file and renaming it leaves the file behind; the next
@@ -83,6 +96,16 @@ void remove_left_temporaries(const std::string& target) {
         }
     }
     closedir(listing);
+}
+
+// A write into the file in place by a user without root's rights clears its set-group-ID and
+// set-user-ID bits: its owner gives them back; anybody else cannot.
+void keep_special_bits(int file, const struct stat& before) {
+    struct stat after {};
+    if ((before.st_mode & (S_ISUID | S_ISGID)) != 0 && fstat(file, &after) == 0 &&
+        (after.st_mode & 07777) != (before.st_mode & 07777) && after.st_uid == geteuid()) {
+        fchmod(file, before.st_mode & 07777);  // best effort: the content is saved
+    }
 }
 
 }  // namespace
@@ -126,7 +149,7 @@ void LinuxPendingFile::keep_times(const struct stat& source) {
 }
 
 void LinuxPendingFile::commit() {
-    apply_times();
+    settle_metadata();
     if (fsync(descriptor_) != 0) {
         throw_os_error(errno, shown_path_);
     }
@@ -139,9 +162,11 @@ void LinuxPendingFile::commit() {
     // Renamed while still open and locked, so no other writer takes it for a leftover.
     if (rename(temporary_.c_str(), target_.c_str()) != 0) {
         // A file that is a mount point of its own, as a file a container gets from its host,
-        // cannot be replaced: EBUSY within one file system, EXDEV across two.
-        if ((errno != EBUSY && errno != EXDEV) || kind_ != PendingTarget::followed) {
-            throw_os_error(errno, shown_path_);
+        // cannot be replaced: EBUSY within one file system, EXDEV across two, EPERM in a sticky
+        // folder, where the rename is refused before the mount is looked at.
+        const int failure = errno;
+        if (kind_ != PendingTarget::followed || !stands_as_own_mount_point(target_)) {
+            throw_os_error(failure, shown_path_);
         }
         write_in_place();
         return;
@@ -173,7 +198,7 @@ void LinuxPendingFile::write_in_place() {
             .warning("The temporary file %s could not be removed: %s", common::repr(temporary_).c_str(),
                      std::strerror(errno));
     }
-    const Descriptor file(open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
     if (file.get() < 0 || !lock_file(file.get(), FileLock::exclusive, shown_path_)) {
         throw_os_error(errno, shown_path_);
     }
@@ -181,10 +206,15 @@ void LinuxPendingFile::write_in_place() {
     if (fstat(file.get(), &status) != 0) {
         throw_os_error(errno, shown_path_);
     }
-    resolve_left_copy(file.get(), status, target_, shown_path_);
+    if (const Descriptor left(resolve_left_copy(file.get(), status, target_, shown_path_)); left.get() >= 0) {
+        throw common::OSError("The kept copy " + common::repr(kept_copy_path(target_)) +
+                              " of an unfinished save cannot be removed by this user: " + common::repr(shown_path_) +
+                              " is not saved");
+    }
     const Descriptor copy(make_kept_copy(file.get(), status, target_, shown_path_));
     try {
         overwrite_with(descriptor_, file.get(), shown_path_);
+        keep_special_bits(file.get(), status);
     } catch (...) {
         try {
             overwrite_with(copy.get(), file.get(), shown_path_);
@@ -224,24 +254,45 @@ void LinuxPendingFile::take_model() {
     if (!model_) {
         return;
     }
+    // Inside a user namespace the overflow id may stand for somebody outside it, and giving the
+    // file to it would give it to the namespace's own user of that id: the saver's id stays.
+    const uid_t owner = may_be_unmapped_owner(model_->st_uid) ? static_cast<uid_t>(-1) : model_->st_uid;
+    const gid_t group = may_be_unmapped_group(model_->st_gid) ? static_cast<gid_t>(-1) : model_->st_gid;
     // Only root may give a file away; a user may still give it a group they are in.
-    if (fchown(descriptor_, model_->st_uid, model_->st_gid) != 0 &&
-        fchown(descriptor_, static_cast<uid_t>(-1), model_->st_gid) != 0) {
+    if (fchown(descriptor_, owner, group) != 0 && fchown(descriptor_, static_cast<uid_t>(-1), group) != 0) {
         // Neither is allowed: the file stays the saver's, as any new file of theirs would.
     }
-    if (fchmod(descriptor_, mode_for_group(model_->st_mode & 07777)) != 0) {
+    mode_ = kept_mode(model_->st_mode & 07777);
+    if (fchmod(descriptor_, *mode_) != 0) {
         // A file system without permission bits: the file stays as private as it was made.
+        mode_.reset();
     }
 }
 
-// The model's permission bits, where the file has kept the model's group; where it has not, the
-// saver's group takes its place, which gets no more than others had, nor set-group-ID.
-mode_t LinuxPendingFile::mode_for_group(mode_t mode) const {
+// The model's permission bits, where the file has kept the model's owner and group. Where the
+// saver's group took the model's place, it gets no more than others had, nor set-group-ID; where
+// the saver took the owner's place, there is no set-user-ID.
+mode_t LinuxPendingFile::kept_mode(mode_t mode) const {
     struct stat status {};
-    if (fstat(descriptor_, &status) != 0 || status.st_gid == model_->st_gid) {
-        return mode;
+    if (fstat(descriptor_, &status) != 0) {
+        return mode & ~mode_t{S_ISUID | S_ISGID};
     }
-    return (mode & ~mode_t{S_ISGID | S_IRWXG}) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+    if (status.st_uid != model_->st_uid) {
+        mode &= ~mode_t{S_ISUID};
+    }
+    if (status.st_gid != model_->st_gid) {
+        mode = (mode & ~mode_t{S_ISGID | S_IRWXG}) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+    }
+    return mode;
+}
+
+// Once the last byte is written: a write by a user without root's rights clears set-group-ID
+// (and set-user-ID) from the file, so they are given again; then the times.
+void LinuxPendingFile::settle_metadata() {
+    if (mode_ && (*mode_ & (S_ISUID | S_ISGID)) != 0 && fchmod(descriptor_, *mode_) != 0) {
+        throw_os_error(errno, shown_path_);
+    }
+    apply_times();
 }
 
 // Gives the temporary file the first free name beside the target; `make` answers whether it
@@ -249,8 +300,9 @@ mode_t LinuxPendingFile::mode_for_group(mode_t mode) const {
 // for another reason than being taken.
 bool LinuxPendingFile::name_temporary(const std::function<bool(const std::string&)>& make) {
     for (int attempt = 0;; ++attempt) {
-        const std::string name =
-            folder_part(target_) + temporary_name(name_part(target_), static_cast<unsigned long>(getpid()), attempt);
+        const std::string name = folder_part(target_) + temporary_name(name_part(target_),
+                                                                       static_cast<unsigned long>(getpid()),
+                                                                       unpredictable_number());
         if (make(name)) {
             temporary_ = name;
             return true;
@@ -271,7 +323,7 @@ void LinuxPendingFile::move_to_named_file() {
     descriptor_ = -1;
     make_named();
     copy_from_start(unnamed.get(), descriptor_, shown_path_);
-    apply_times();
+    settle_metadata();
     if (fsync(descriptor_) != 0) {
         throw_os_error(errno, shown_path_);
     }

@@ -44,7 +44,8 @@ private:
     mode_t creation_mode() const;
     void make_named();
     void take_model();
-    mode_t mode_for_group(mode_t mode) const;
+    mode_t kept_mode(mode_t mode) const;
+    void settle_metadata();
     bool name_temporary(const std::function<bool(const std::string&)>& make);
     void move_to_named_file();
     void apply_times();
@@ -54,6 +55,7 @@ private:
     std::string target_;
     std::optional<struct stat> model_;
     std::optional<struct stat> times_;
+    std::optional<mode_t> mode_;  // the permission bits given, to give again at commit
     PendingTarget kind_;
     std::string temporary_;  // empty while the file has no name
     int descriptor_ = -1;

@@ -118,7 +118,7 @@ WindowsPendingFile::WindowsPendingFile(const std::string& target)
     const std::string name = separator == std::string::npos ? target_ : target_.substr(separator + 1);
     remove_left_temporaries(folder, name);
     for (int attempt = 0;; ++attempt) {
-        temporary_ = common::to_wide(folder + temporary_name(name, GetCurrentProcessId(), attempt));
+        temporary_ = common::to_wide(folder + temporary_name(name, GetCurrentProcessId(), unpredictable_number()));
         handle_ = CreateFileW(temporary_.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ != INVALID_HANDLE_VALUE) {

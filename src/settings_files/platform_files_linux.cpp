@@ -28,10 +28,13 @@ namespace {
 // A regular file opened as a load reads it. A file that a save may write in place, a mount point
 // of its own, is read under its lock, so never in the middle of such a save; a copy that a save
 // which died left beside it is put back into the file first, or read in its place by a loader
-// that may not write the file.
+// that may not write the file or may not remove the copy.
 class SavedContent {
 public:
-    explicit SavedContent(const std::string& path) : path_(path), file_(open_for_reading(path)) {
+    // Links are followed only where that is safe (resolved_target), and the file opened is the
+    // one they led to: a link put in its place meanwhile fails the load.
+    explicit SavedContent(const std::string& path)
+        : path_(path), target_(resolved_target(path)), file_(open_for_reading(target_)) {
         if (file_.get() < 0) {
             failure_ = errno;
             return;
@@ -39,9 +42,8 @@ public:
         file_status_ = regular_file_status(file_.get(), path);
         status_ = file_status_;
         read_from_ = file_.get();
-        const std::string target = resolved_target(path);
-        if (is_own_mount_point(file_.get(), target)) {
-            read_past_unfinished_save(target);
+        if (is_own_mount_point(file_.get(), target_)) {
+            read_past_unfinished_save();
         }
     }
 
@@ -54,25 +56,27 @@ public:
     void read(const std::function<void(std::string_view)>& take) const { read_to_end(read_from_, path_, take); }
 
 private:
-    void read_past_unfinished_save(const std::string& target) {
+    void read_past_unfinished_save() {
         // Without locks on this file system no save writes the file in place: it cannot lock.
         lock_file(file_.get(), FileLock::shared, path_);
-        kept_.emplace(open_kept_copy(target, file_status_));
+        kept_.emplace(open_kept_copy(target_, file_status_));
         if (kept_->get() < 0) {
             return;
         }
-        writer_.emplace(open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        writer_.emplace(open(target_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
         struct stat writer_status {};
         if (writer_->get() >= 0 && fstat(writer_->get(), &writer_status) == 0 &&
             writer_status.st_dev == file_status_.st_dev && writer_status.st_ino == file_status_.st_ino) {
             // One loader or save at a time puts the copy back: the lock is taken anew, exclusive.
             flock(file_.get(), LOCK_UN);
             lock_file(writer_->get(), FileLock::exclusive, path_);
-            resolve_left_copy(writer_->get(), file_status_, target, path_);
-            if (fstat(file_.get(), &status_) != 0) {
-                throw_os_error(errno, path_);
+            kept_.emplace(resolve_left_copy(writer_->get(), file_status_, target_, path_));
+            if (kept_->get() < 0) {
+                if (fstat(file_.get(), &status_) != 0) {
+                    throw_os_error(errno, path_);
+                }
+                return;
             }
-            return;
         }
         if (fstat(kept_->get(), &status_) != 0) {
             throw_os_error(errno, path_);
@@ -81,6 +85,7 @@ private:
     }
 
     std::string path_;
+    std::string target_;
     Descriptor file_;
     std::optional<Descriptor> kept_;
     std::optional<Descriptor> writer_;
@@ -114,14 +119,15 @@ bool copy_file_with_metadata(const std::string& from, const std::string& to) {
     if (source.failure() != 0) {
         throw_os_error(source.failure(), from);
     }
-    // The copy takes the place of what `to` names: were it the file itself, the file would
-    // then be deleted as its own backup.
+    // The copy takes the place of whatever stands at `to`, a link too, and is never written
+    // through it: anybody who may write the folder can put a link at the backup's name. Were `to`
+    // the file itself, the file would then be deleted as its own backup.
     struct stat target_status {};
-    if (stat(to.c_str(), &target_status) == 0 && target_status.st_dev == source.file_status().st_dev &&
+    if (lstat(to.c_str(), &target_status) == 0 && target_status.st_dev == source.file_status().st_dev &&
         target_status.st_ino == source.file_status().st_ino) {
         throw common::OSError(common::repr(from) + " and " + common::repr(to) + " are the same file");
     }
-    LinuxPendingFile copy(to, &source.status());
+    LinuxPendingFile copy(to, &source.status(), PendingTarget::own_name);
     source.read([&copy](std::string_view piece) { copy.write(piece); });
     copy.keep_times(source.status());
     copy.commit();
