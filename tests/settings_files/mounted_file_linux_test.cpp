@@ -6,7 +6,6 @@
 // counts: anybody who may write in the folder can make a file of that name.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +19,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,6 +28,7 @@
 #include "common/logging.h"
 #include "common/repr.h"
 #include "mount_namespace_linux.h"
+#include "mounted_file_linux.h"
 #include "save_trials.h"
 #include "saving_stores.h"
 #include "settings_files/file_calls_linux.h"
@@ -46,52 +45,6 @@ using Clock = std::chrono::steady_clock;
 using common::Descriptor;
 
 constexpr uid_t another_user = 12345;  // a user of nobody's groups, with no name
-
-// One file mounted over another while alive.
-class BindMount {
-public:
-    BindMount(const std::string& source, const std::string& target) : target_(target) {
-        if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            failure_ = std::strerror(errno);
-        }
-    }
-    ~BindMount() {
-        if (failure_.empty()) {
-            umount2(target_.c_str(), MNT_DETACH);
-        }
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-
-    const std::string& failure() const { return failure_; }
-
-private:
-    std::string target_;
-    std::string failure_;
-};
-
-// A settings file in a container's folder that is the mount of a file in the host's folder, as
-// a container is handed its settings; both start empty.
-class MountedFile {
-public:
-    explicit MountedFile(const std::string& name)
-        : name(name), path(container.file(name)), kept_copy(container.file(settings_files::kept_copy_name(name))) {
-        write_bytes(host.file(name), "");
-        write_bytes(path, "");
-        bind_.emplace(host.file(name), path);
-    }
-
-    const std::string& failure() const { return bind_->failure(); }
-
-    const TemporaryFolder host;
-    const TemporaryFolder container;
-    const std::string name;
-    const std::string path;
-    const std::string kept_copy;
-
-private:
-    std::optional<BindMount> bind_;
-};
 
 struct stat status_of(const std::string& path) {
     struct stat status {};
@@ -571,6 +524,178 @@ TEST_F(MountedFileTest, ACopyThatCannotBeRemovedAfterASaveIsLoggedAndNeverPutBac
     saving_stores::open_store("line", path)("first", Value("newer"));
     EXPECT_EQ(first_difference("line", path, document_with("newer")), "");
     EXPECT_EQ(mounted->container.entries(), Names{mounted->name});
+}
+
+// A copy planted beside a mounted file, as a save that died leaves it (of the file's owner, not
+// writable by its group or others, one link), with a document of its own; the file holds another.
+struct PlantedBeside {
+    std::unique_ptr<MountedFile> mounted;
+    std::string file_bytes;
+    std::string copy_bytes;
+};
+
+// The mounted file of the kind holds "in the file", of `owner`:`group` with `mode`; the copy beside
+// it holds "in the copy", of `owner` with `copy_mode`. Null, with the test failed, where no file
+// can be mounted.
+PlantedBeside plant_copy(const std::string& kind, uid_t owner, gid_t group, mode_t mode, mode_t copy_mode = 0644) {
+    PlantedBeside planted;
+    planted.mounted = std::make_unique<MountedFile>(saving_stores::file_name(kind));
+    MountedFile& mounted = *planted.mounted;
+    if (!mounted.failure().empty()) {
+        ADD_FAILURE() << "cannot mount a file on " << mounted.path << ": " << mounted.failure();
+        planted.mounted.reset();
+        return planted;
+    }
+    saving_stores::create_store(kind, mounted.path, token("in the file"));
+    EXPECT_EQ(chown(mounted.path.c_str(), owner, group), 0);
+    EXPECT_EQ(chmod(mounted.path.c_str(), mode), 0);
+    planted.file_bytes = read_bytes(mounted.path);
+    planted.copy_bytes = bytes_of(kind, token("in the copy"));
+    write_bytes(mounted.kept_copy, planted.copy_bytes);
+    EXPECT_EQ(chown(mounted.kept_copy.c_str(), owner, owner), 0);
+    EXPECT_EQ(chmod(mounted.kept_copy.c_str(), copy_mode), 0);
+    return planted;
+}
+
+// Whoever may write in the folder could have moved a save's copy away while it ran and back
+// once it ended: a copy counts only where nobody but the file's owner and root may make or
+// remove files, or in a sticky folder of the file's owner or root, where only its own owner may
+// move it. Elsewhere a copy as a save leaves it would put an old document back over a newer save.
+TEST_F(MountedFileTest, ACopyCountsOnlyInAFolderWhereNobodyElseCouldHaveMovedIt) {
+    struct Folder {
+        uid_t file_owner;
+        uid_t folder_owner;
+        mode_t folder_mode;
+        bool put_back;
+    };
+    const Folder folders[] = {
+        {0, another_user, 0755, false},
+        {0, 0, 0775, false},
+        {0, 0, 0777, false},
+        {0, another_user, 01777, false},
+        {0, 0, 0700, true},
+        {0, 0, 01777, true},
+        {unprivileged_id, unprivileged_id, 0755, true},
+        {unprivileged_id, 0, 01777, true},
+    };
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        for (const Folder& row : folders) {
+            char what[96];
+            std::snprintf(what, sizeof what, "%s, a file of %u in a folder of %u, %04o", kind.c_str(),
+                          static_cast<unsigned>(row.file_owner), static_cast<unsigned>(row.folder_owner),
+                          static_cast<unsigned>(row.folder_mode));
+            SCOPED_TRACE(what);
+            const PlantedBeside planted = plant_copy(kind, row.file_owner, row.file_owner, 0644);
+            ASSERT_NE(planted.mounted, nullptr);
+            const MountedFile& mounted = *planted.mounted;
+            const std::string folder = mounted.container.path().string();
+            ASSERT_EQ(chown(folder.c_str(), row.folder_owner, row.folder_owner), 0);
+            ASSERT_EQ(chmod(folder.c_str(), row.folder_mode), 0);
+
+            if (row.put_back) {
+                EXPECT_EQ(token_in(kind, mounted.path), "in the copy");
+                EXPECT_EQ(read_bytes(mounted.path), planted.copy_bytes);
+                EXPECT_FALSE(exists(mounted.kept_copy)) << "the copy is gone";
+            } else {
+                EXPECT_EQ(token_in(kind, mounted.path), "in the file");
+                EXPECT_EQ(read_bytes(mounted.path), planted.file_bytes) << "the file is unchanged";
+                EXPECT_TRUE(exists(mounted.kept_copy)) << "a load leaves the planted file alone";
+            }
+        }
+    }
+}
+
+// A copy that counts, which the loader may not read, as beside a file that the loader may read
+// through its permission bits or an access control list while the copy of a save by root is
+// root's alone: its content may be all there is of the file's document, so the load fails rather
+// than read the file under it, which may be cut short.
+TEST_F(MountedFileTest, ALoadFailsOnACopyThatCountsButCannotBeRead) {
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        SCOPED_TRACE(kind);
+        const PlantedBeside planted = plant_copy(kind, 0, 0, 0644, 0600);
+        ASSERT_NE(planted.mounted, nullptr);
+        const MountedFile& mounted = *planted.mounted;
+
+        const std::string loaded = as_unprivileged_user([&] {
+            std::string token;
+            const std::exception_ptr failure = failure_of([&] { token = token_in(kind, mounted.path); });
+            return failure ? failure_text(failure) : "read " + token;
+        });
+        EXPECT_NE(loaded.find("The kept copy " + common::repr(mounted.kept_copy) +
+                              " of an unfinished save cannot be read: Permission denied"),
+                  std::string::npos)
+            << loaded;
+        EXPECT_EQ(read_bytes(mounted.path), planted.file_bytes);
+        EXPECT_EQ(read_bytes(mounted.kept_copy), planted.copy_bytes);
+    }
+}
+
+// A copy that counts, beside a file that a member of its group may write, in a folder where that
+// user may not remove the copy: put back, the copy would stay and be put back by every load after
+// it, over every save since. Such a user's load reads the copy and leaves the file alone, and
+// their save fails before its first byte.
+TEST_F(MountedFileTest, ACopyThatTheUserMayNotRemoveIsNeverPutBackByThem) {
+    constexpr gid_t file_group = 2000;  // the unprivileged user's extra group, which may write the file
+    struct Folder {
+        mode_t mode;                 // of a folder of root's
+        bool save_reaches_the_copy;  // else the folder refuses the save's new file first
+    };
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        for (const Folder& row : {Folder{0755, false}, Folder{01777, true}}) {
+            SCOPED_TRACE(kind + (row.mode == 0755 ? ", a folder of root's 0755" : ", a folder of root's 1777"));
+            const PlantedBeside planted = plant_copy(kind, 0, file_group, 0664);
+            ASSERT_NE(planted.mounted, nullptr);
+            const MountedFile& mounted = *planted.mounted;
+            ASSERT_EQ(chmod(mounted.container.path().c_str(), row.mode), 0);
+
+            const std::string loads = as_unprivileged_user(
+                [&] {
+                    const std::string first = token_in(kind, mounted.path);
+                    return first + " | " + token_in(kind, mounted.path);
+                },
+                file_group);
+            EXPECT_EQ(loads, "in the copy | in the copy");
+            EXPECT_EQ(read_bytes(mounted.path), planted.file_bytes) << "the file is unchanged";
+
+            const std::string saved = as_unprivileged_user(
+                [&] {
+                    return failure_text(
+                        failure_of([&] { saving_stores::open_store(kind, mounted.path)("token", Value("new")); }));
+                },
+                file_group);
+            if (row.save_reaches_the_copy) {
+                EXPECT_NE(saved.find("The kept copy " + common::repr(mounted.kept_copy) +
+                                     " of an unfinished save cannot be removed by this user: " +
+                                     common::repr(mounted.path) + " is not saved"),
+                          std::string::npos)
+                    << saved;
+            } else {
+                EXPECT_NE(saved, "no error") << "the save succeeded";
+            }
+            EXPECT_EQ(read_bytes(mounted.path), planted.file_bytes) << "the file is unchanged";
+            EXPECT_EQ(read_bytes(mounted.kept_copy), planted.copy_bytes);
+        }
+    }
+}
+
+// In a sticky folder of root's, as a container's /tmp, the file under the mount is root's, so
+// its owner may not rename over the mounted file (EPERM, where a rename elsewhere fails with
+// EBUSY): their save writes it in place all the same.
+TEST_F(MountedFileTest, AnOwnerSavesTheirMountedFileInAStickyFolder) {
+    for (const std::string& kind : saving_stores::available_kinds()) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<MountedFile> mounted = mounted_store(kind, token("old"));
+        ASSERT_NE(mounted, nullptr);
+        ASSERT_EQ(chmod(mounted->container.path().c_str(), 01777), 0);
+        ASSERT_EQ(chown(mounted->path.c_str(), unprivileged_id, unprivileged_id), 0);
+
+        const std::string saved = as_unprivileged_user([&] {
+            return failure_summary([&] { saving_stores::open_store(kind, mounted->path)("token", Value("new")); });
+        });
+        EXPECT_EQ(saved, "no failure");
+        EXPECT_EQ(token_in(kind, mounted->path), "new");
+        EXPECT_EQ(mounted->container.entries(), Names{mounted->name});
+    }
 }
 
 }  // namespace
