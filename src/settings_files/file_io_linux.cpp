@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "common/format.h"
 #include "common/repr.h"
 #include "settings_files/file_calls_linux.h"
 #include "settings_files/platform_files.h"
+#include "settings_files/user_namespace_linux.h"
 
 namespace settings_files {
 
@@ -39,7 +42,8 @@ namespace {
 
 // The kernel's rule for sticky folders that others may write (fs.protected_symlinks), applied
 // whatever the machine's setting: anybody may make a link there, so only one of this user's or of
-// the folder owner's is followed. The kernel never sees the links this code follows itself.
+// the folder owner's is followed. Inside a user namespace an owner that shows as the overflow id
+// may be anybody outside it, so it is nobody's match.
 void check_followable(const std::string& link, const struct stat& link_status) {
     const std::string folder = folder_part(link);
     struct stat folder_status {};
@@ -47,8 +51,11 @@ void check_followable(const std::string& link, const struct stat& link_status) {
         throw_os_error(errno, link);
     }
     const mode_t shared_sticky = S_ISVTX | S_IWOTH;
-    if ((folder_status.st_mode & shared_sticky) != shared_sticky || link_status.st_uid == geteuid() ||
-        link_status.st_uid == folder_status.st_uid) {
+    if ((folder_status.st_mode & shared_sticky) != shared_sticky) {
+        return;
+    }
+    if (!may_be_unmapped_owner(link_status.st_uid) &&
+        (link_status.st_uid == geteuid() || link_status.st_uid == folder_status.st_uid)) {
         return;
     }
     throw common::OSError("Not following the link " + common::repr(link) +
@@ -56,17 +63,52 @@ void check_followable(const std::string& link, const struct stat& link_status) {
                           "folder's owner is followed");
 }
 
+// Puts the names of a path on the stack of names still to walk, its first name on top; "." and
+// empty names (doubled slashes) name nothing.
+void push_names(std::vector<std::string>& ahead, const std::string& path) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        std::string name = path.substr(start, slash - start);
+        if (!name.empty() && name != ".") {
+            names.push_back(std::move(name));
+        }
+        start = slash + 1;
+    }
+    ahead.insert(ahead.end(), names.rbegin(), names.rend());
+}
+
 }  // namespace
 
+// Walks the path a name at a time, as the kernel would, so that every link on it, of a folder as
+// of the file, meets the rule above: with fs.protected_symlinks off, the kernel would follow any.
 std::string resolved_target(const std::string& target) {
     constexpr int most_links = 40;  // the kernel's own limit before ELOOP
-    std::string path = target;
-    for (int links = 0;; ++links) {
+    std::vector<std::string> ahead;
+    push_names(ahead, target);
+    std::string walked = !target.empty() && target.front() == '/' ? "/" : "";  // holds no link
+    int links = 0;
+    while (!ahead.empty()) {
+        const std::string path = walked + ahead.back();
+        const bool parent = ahead.back() == "..";
+        ahead.pop_back();
         struct stat status {};
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return path;
+        if (!parent && lstat(path.c_str(), &status) != 0) {
+            // Missing or unreachable: the rest is the system's to find, and to report.
+            walked = path;
+            for (auto name = ahead.rbegin(); name != ahead.rend(); ++name) {
+                walked += "/" + *name;
+            }
+            break;
         }
-        if (links == most_links) {
+        if (parent || !S_ISLNK(status.st_mode)) {
+            walked = ahead.empty() ? path : path + "/";
+            continue;
+        }
+        if (++links > most_links) {
             throw_os_error(ELOOP, target);
         }
         check_followable(path, status);
@@ -76,9 +118,13 @@ std::string resolved_target(const std::string& target) {
             throw_os_error(errno, target);
         }
         pointed.resize(static_cast<std::size_t>(length));
-        // A relative link names a path from the link's own folder.
-        path = !pointed.empty() && pointed.front() == '/' ? pointed : folder_part(path) + pointed;
+        // A relative link names a path from the link's own folder, which `walked` is.
+        if (!pointed.empty() && pointed.front() == '/') {
+            walked = "/";
+        }
+        push_names(ahead, pointed);
     }
+    return links == 0 ? target : walked;
 }
 
 int open_for_reading(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/format.h"
 #include "common/repr.h"
 #include "common/utf.h"
 #include "settings_files/platform_files.h"
@@ -15,8 +16,18 @@ namespace {
 class RealFileSystem final : public FileSystem {
 public:
     bool is_regular_file(const std::string& path) const override {
-        std::error_code ignored;
-        return !path.empty() && std::filesystem::is_regular_file(common::path_from_utf8(path), ignored);
+        if (path.empty()) {
+            return false;
+        }
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(common::path_from_utf8(path), error);
+        // Taken for a missing file, a file the system failed to look at for a moment (an I/O
+        // error, a network file system timing out) would be created anew, empty, over its settings.
+        if (status.type() == std::filesystem::file_type::none) {
+            throw common::OSError(common::format_printf("[Errno %d] %s: %s", error.value(), error.message().c_str(),
+                                                        common::repr(path).c_str()));
+        }
+        return status.type() == std::filesystem::file_type::regular;
     }
 
     std::string read_bytes(const std::string& path) const override {

@@ -22,7 +22,8 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Follows links; a name the system cannot examine is no regular file.
+    // Follows links. A missing name, or one whose folder is missing, is no regular file; a name the
+    // system fails to examine for another reason fails with common::OSError.
     virtual bool is_regular_file(const std::string& path) const = 0;
     // The whole content of a regular file. Anything else fails at once, without waiting on
     // it or reading it: "Not a regular file: ..." for a FIFO or a device, the system's own

@@ -144,22 +144,25 @@ int make_kept_copy(int file, const struct stat& file_status, const std::string& 
     return reader.release();
 }
 
-void remove_kept_copy(const std::string& target) {
+std::string remove_kept_copy(const std::string& target) {
     const std::string path = kept_copy_path(target);
     if (unlink(path.c_str()) == 0 || errno == ENOENT) {
         sync_folder(folder_part(target));
-        return;
+        return "";
     }
-    const int failure = errno;
+    const std::string failure = std::strerror(errno);
     // A copy left standing would later be put back over the newer content: writable by its
     // group, it is no save's own any more.
     struct stat status {};
     const Descriptor copy(open_regular_copy(path, status));
-    const bool disowned = copy.get() >= 0 && fchmod(copy.get(), (status.st_mode & 07777) | S_IWGRP) == 0;
+    if (copy.get() < 0 || fchmod(copy.get(), (status.st_mode & 07777) | S_IWGRP) != 0) {
+        return failure;
+    }
     common::get_logger("settings_files")
-        .warning("The file holds its whole content, but its kept copy %s could not be removed: %s%s",
-                 common::repr(path).c_str(), std::strerror(failure),
-                 disowned ? "; it is left writable by its group, so that no load puts it back" : "");
+        .warning("The file holds its whole content, but its kept copy %s could not be removed: %s; it is left "
+                 "writable by its group, so that no load puts it back",
+                 common::repr(path).c_str(), failure.c_str());
+    return "";
 }
 
 int resolve_left_copy(int file, const struct stat& file_status, const std::string& target,
@@ -179,7 +182,12 @@ int resolve_left_copy(int file, const struct stat& file_status, const std::strin
     if (!same_content(copy.get(), file, shown_path)) {
         overwrite_with(copy.get(), file, shown_path);
     }
-    remove_kept_copy(target);
+    // Left standing, the copy holds what the file holds now: the next load finds nothing to do.
+    if (const std::string failure = remove_kept_copy(target); !failure.empty()) {
+        common::get_logger("settings_files")
+            .warning("The file holds its whole content, but its kept copy %s could not be removed: %s",
+                     common::repr(kept_copy_path(target)).c_str(), failure.c_str());
+    }
     return -1;
 }
 

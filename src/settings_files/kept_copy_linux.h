@@ -34,9 +34,10 @@ int open_kept_copy(const std::string& target, const struct stat& file);
 int make_kept_copy(int file, const struct stat& file_status, const std::string& target, const std::string& shown_path);
 
 // Removes the kept copy once the file holds a whole content. A copy that cannot be removed is
-// made writable by its group, so that no load takes it for a save's own and puts it back, and
-// the failure is only logged: the file has lost nothing.
-void remove_kept_copy(const std::string& target);
+// made writable by its group, so that no load takes it for a save's own and puts it back, and the
+// failure is only logged: the file has lost nothing. Answers "" then, and the reason the copy
+// could not be removed when it could not be made writable either: it still counts as a save's.
+std::string remove_kept_copy(const std::string& target);
 
 // With the file's lock held exclusively on `file`, open for reading and writing: puts the
 // content of a copy that a dead save left back into the file, unless the file holds it already,

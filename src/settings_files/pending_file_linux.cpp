@@ -224,7 +224,18 @@ void LinuxPendingFile::write_in_place() {
         }
         throw;
     }
-    remove_kept_copy(target_);
+    // A copy that still counts as a save's own would be put back over the new content by the next
+    // load: the save is undone now instead, and fails.
+    if (const std::string failure = remove_kept_copy(target_); !failure.empty()) {
+        try {
+            overwrite_with(copy.get(), file.get(), shown_path_);
+        } catch (...) {
+            // The copy stays, and the next load or save puts it back.
+        }
+        throw common::OSError("The kept copy " + common::repr(kept_copy_path(target_)) +
+                              " could be neither removed nor made writable by its group: " + failure + "; " +
+                              common::repr(shown_path_) + " keeps its old content and is not saved");
+    }
     committed_ = true;
 }
 
