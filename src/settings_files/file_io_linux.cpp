@@ -1,7 +1,9 @@
 #include "settings_files/file_io_linux.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,22 +65,53 @@ void check_followable(const std::string& link, const struct stat& link_status) {
                           "folder's owner is followed");
 }
 
-// Puts the names of a path on the stack of names still to walk, its first name on top; "." and
-// empty names (doubled slashes) name nothing.
+// The links of /proc (a process's root, working folder or open files) lead to what the process
+// has, whatever their text names: another mount namespace's files, or a file since removed whose
+// old name anybody may take. Read as a path, their text would lead elsewhere.
+void check_not_process_link(const std::string& link) {
+    const std::string folder = folder_part(link);
+    struct statfs file_system {};
+    if (statfs(folder.empty() ? "." : folder.c_str(), &file_system) == 0 &&
+        file_system.f_type == PROC_SUPER_MAGIC) {
+        throw common::OSError("Not following the link " + common::repr(link) +
+                              ": a link of /proc leads to what a process holds, not to the path its text names");
+    }
+}
+
+// Puts the names of a path on the stack of names still to walk, its first name on top. Empty
+// names (doubled slashes) and "." name nothing, but at the end: there "/" or "/." asks for a
+// folder, which a final "." keeps asking.
 void push_names(std::vector<std::string>& ahead, const std::string& path) {
     std::vector<std::string> names;
+    std::string last;
     for (std::size_t start = 0; start <= path.size();) {
         std::size_t slash = path.find('/', start);
         if (slash == std::string::npos) {
             slash = path.size();
         }
-        std::string name = path.substr(start, slash - start);
-        if (!name.empty() && name != ".") {
-            names.push_back(std::move(name));
+        last = path.substr(start, slash - start);
+        if (!last.empty() && last != ".") {
+            names.push_back(last);
         }
         start = slash + 1;
     }
+    if (last.empty() || last == ".") {
+        names.emplace_back(".");
+    }
     ahead.insert(ahead.end(), names.rbegin(), names.rend());
+}
+
+// The walked way one folder up. Every folder on it is a real one, no link, so its parent is the
+// way without it, as the kernel would find it: the way stays as short as where it stands.
+std::string parent_of(const std::string& walked) {
+    if (walked == "/") {
+        return walked;
+    }
+    const std::string folder = walked.empty() || walked.back() != '/' ? walked : walked.substr(0, walked.size() - 1);
+    if (folder.empty() || name_part(folder) == "..") {
+        return walked + (walked.empty() || walked.back() == '/' ? "" : "/") + "../";
+    }
+    return folder_part(folder);
 }
 
 }  // namespace
@@ -92,19 +125,24 @@ std::string resolved_target(const std::string& target) {
     std::string walked = !target.empty() && target.front() == '/' ? "/" : "";  // holds no link
     int links = 0;
     while (!ahead.empty()) {
-        const std::string path = walked + ahead.back();
-        const bool parent = ahead.back() == "..";
+        const std::string name = std::move(ahead.back());
         ahead.pop_back();
+        if (name == "." || name == "..") {
+            // Only a final "." is kept: it asks for a folder where the file is.
+            walked = name == ".." ? parent_of(walked) : ahead.empty() ? walked + "." : walked;
+            continue;
+        }
+        const std::string path = walked + name;
         struct stat status {};
-        if (!parent && lstat(path.c_str(), &status) != 0) {
+        if (lstat(path.c_str(), &status) != 0) {
             // Missing or unreachable: the rest is the system's to find, and to report.
             walked = path;
-            for (auto name = ahead.rbegin(); name != ahead.rend(); ++name) {
-                walked += "/" + *name;
+            for (auto rest = ahead.rbegin(); rest != ahead.rend(); ++rest) {
+                walked += "/" + *rest;
             }
             break;
         }
-        if (parent || !S_ISLNK(status.st_mode)) {
+        if (!S_ISLNK(status.st_mode)) {
             walked = ahead.empty() ? path : path + "/";
             continue;
         }
@@ -112,6 +150,7 @@ std::string resolved_target(const std::string& target) {
             throw_os_error(ELOOP, target);
         }
         check_followable(path, status);
+        check_not_process_link(path);
         std::string pointed(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), pointed.data(), pointed.size());
         if (length < 0) {
@@ -124,7 +163,10 @@ std::string resolved_target(const std::string& target) {
         }
         push_names(ahead, pointed);
     }
-    return links == 0 ? target : walked;
+    if (links == 0) {
+        return target;
+    }
+    return walked.empty() ? "." : walked;
 }
 
 int open_for_reading(const std::string& path) {
