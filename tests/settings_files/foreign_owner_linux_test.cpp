@@ -22,6 +22,7 @@
 #include <string>
 
 #include "common/repr.h"
+#include "planted_files_linux.h"
 #include "saving_stores.h"
 #include "settings_files/test_support.h"
 
@@ -34,44 +35,10 @@ constexpr uid_t victim = 1000;        // the user whose settings are saved
 constexpr uid_t another_user = 2000;  // who plants the link
 constexpr uid_t mapped_base = 100000;  // a rootless container's ids: 0..65535 inside are these outside
 
-// "owner:group mode" and the bytes of what a path names, links not followed; "missing" when
-// nothing is there.
-std::string state_of(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
-        return "missing";
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%u:%u %04o ", static_cast<unsigned>(status.st_uid),
-                  static_cast<unsigned>(status.st_gid), static_cast<unsigned>(status.st_mode & 07777));
-    if (S_ISLNK(status.st_mode)) {
-        return text + std::string("link to ") + std::filesystem::read_symlink(path).string();
-    }
-    return text + read_bytes(path);
-}
-
-std::string make_folder(const std::string& path, uid_t owner, mode_t mode) {
-    std::filesystem::create_directories(path);
-    EXPECT_EQ(chown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
-    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
-    return path;
-}
-
-void plant_link(const std::string& points_to, const std::string& path, uid_t owner) {
-    ASSERT_EQ(symlink(points_to.c_str(), path.c_str()), 0) << path << ": " << std::strerror(errno);
-    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
-}
-
 void make_store(const std::string& kind, const std::string& path, uid_t owner, mode_t mode) {
     saving_stores::create_store(kind, path, Map{{Value("token"), Value("the owner's")}});
     ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-std::string refusal(const std::string& link) {
-    return "Not following the link " + common::repr(link) +
-           ": in a sticky folder that others may write, only a link of this user or of the folder's owner is "
-           "followed";
 }
 
 void write_map(pid_t child, const char* which, const std::string& line) {
@@ -79,11 +46,9 @@ void write_map(pid_t child, const char* which, const std::string& line) {
 }
 
 // Runs the action in a forked child that becomes host user `outer` (root stays root for 0) and
-// enters a new user namespace, and a new mount namespace with `own_mounts`, whose uid and gid maps
-// are `map`, written by root; answers what the action returned, or "cannot enter: ..." when the
-// namespace cannot be made.
-std::string in_user_namespace(uid_t outer, const std::string& map, bool own_mounts,
-                              const std::function<std::string()>& action) {
+// enters a new user namespace whose uid and gid maps are `map`, written by root; answers what the
+// action returned, or "cannot enter: ..." when the namespace cannot be made.
+std::string in_user_namespace(uid_t outer, const std::string& map, const std::function<std::string()>& action) {
     int ready[2];
     int go[2];
     int answer_pipe[2];
@@ -98,7 +63,7 @@ std::string in_user_namespace(uid_t outer, const std::string& map, bool own_moun
         if (outer != 0 && (setgroups(0, nullptr) != 0 || setresgid(outer, outer, outer) != 0 ||
                            setresuid(outer, outer, outer) != 0)) {
             answer = std::string("cannot enter: cannot become the user: ") + std::strerror(errno);
-        } else if (unshare(CLONE_NEWUSER | (own_mounts ? CLONE_NEWNS : 0)) != 0) {
+        } else if (unshare(CLONE_NEWUSER) != 0) {
             answer = std::string("cannot enter: no user namespace: ") + std::strerror(errno);
         }
         byte = answer.empty() ? 1 : 0;
@@ -138,7 +103,7 @@ protected:
         if (geteuid() != 0) {
             GTEST_SKIP() << "needs root: links are planted as other users and id maps are written by root";
         }
-        const std::string probe = in_user_namespace(victim, "0 " + std::to_string(victim) + " 1", false,
+        const std::string probe = in_user_namespace(victim, "0 " + std::to_string(victim) + " 1",
                                                     [] { return std::string("entered"); });
         if (probe != "entered") {
             GTEST_SKIP() << "needs user namespaces: " << probe;
@@ -166,14 +131,14 @@ TEST_F(ForeignOwnerTest, AnUnmappedUsersLinkInAnUnmappedOwnersStickyFolderIsNotF
         ASSERT_NO_FATAL_FAILURE(plant_link(target, planted, another_user));
         const std::string before = state_of(target);
 
-        const std::string load = in_user_namespace(victim, "0 " + std::to_string(victim) + " 1", false, [&] {
+        const std::string load = in_user_namespace(victim, "0 " + std::to_string(victim) + " 1", [&] {
             return failure_summary([&] { saving_stores::read_store(kind, planted); });
         });
-        const std::string save = in_user_namespace(victim, "0 " + std::to_string(victim) + " 1", false, [&] {
+        const std::string save = in_user_namespace(victim, "0 " + std::to_string(victim) + " 1", [&] {
             return failure_summary([&] { saving_stores::open_store(kind, planted)("planted", Value("yes")); });
         });
-        EXPECT_THAT(load, HasSubstr(refusal(planted))) << "load";
-        EXPECT_THAT(save, HasSubstr(refusal(planted))) << "save";
+        EXPECT_THAT(load, HasSubstr(link_refusal(planted))) << "load";
+        EXPECT_THAT(save, HasSubstr(link_refusal(planted))) << "save";
         EXPECT_EQ(state_of(target), before) << "nothing was written through the link";
     }
 }
@@ -196,10 +161,10 @@ TEST_F(ForeignOwnerTest, AnUnmappedUsersLinkIsNotTakenForTheOverflowUsersOwn) {
         const std::string before = state_of(target);
 
         const std::string map = "0 " + std::to_string(mapped_base) + " 65536";
-        const std::string save = in_user_namespace(container_nobody, map, false, [&] {
+        const std::string save = in_user_namespace(container_nobody, map, [&] {
             return failure_summary([&] { saving_stores::open_store(kind, planted)("planted", Value("yes")); });
         });
-        EXPECT_THAT(save, HasSubstr(refusal(planted)));
+        EXPECT_THAT(save, HasSubstr(link_refusal(planted)));
         EXPECT_EQ(state_of(target), before) << "nothing was written through the link";
     }
 }
@@ -227,7 +192,7 @@ TEST_F(ForeignOwnerTest, AnotherUsersFolderLinkInAStickyFolderIsNotFollowed) {
 
             const std::string save =
                 failure_summary([&] { saving_stores::create_store(kind, path, Map{{Value("k"), Value("v")}}); });
-            EXPECT_THAT(save, HasSubstr(refusal(planted)));
+            EXPECT_THAT(save, HasSubstr(link_refusal(planted)));
             EXPECT_EQ(state_of(guarded + "/" + name), "missing") << "the save made a file in the folder linked to";
         }
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/repr.h"
+#include "planted_files_linux.h"
 #include "saving_stores.h"
 #include "settings_files/file_calls_linux.h"
 #include "settings_files/line_settings.h"
@@ -36,22 +37,6 @@ using settings_files::ScopedFileCalls;
 using testing::HasSubstr;
 
 constexpr uid_t another_user = 12345;  // a user of nobody's groups, with no name
-
-// "owner:group mode" and the bytes of what a path names, links not followed; "missing" when
-// nothing is there.
-std::string state_of(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
-        return "missing";
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%u:%u %04o ", static_cast<unsigned>(status.st_uid),
-                  static_cast<unsigned>(status.st_gid), static_cast<unsigned>(status.st_mode & 07777));
-    if (S_ISLNK(status.st_mode)) {
-        return text + std::string("link to ") + std::filesystem::read_symlink(path).string();
-    }
-    return text + read_bytes(path);
-}
 
 // The names a folder holds, sorted.
 Names entries_of(const std::string& folder) {
@@ -74,27 +59,6 @@ Value saved_value(const std::string& kind, const std::string& path, const std::s
     const Map read = saving_stores::read_store(kind, path);
     const Value* value = read.find(Value(key));
     return value != nullptr ? *value : Value();
-}
-
-// A folder made with an owner and a mode.
-std::string make_folder(const std::string& path, uid_t owner, mode_t mode) {
-    std::filesystem::create_directory(path);
-    EXPECT_EQ(chown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
-    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
-    return path;
-}
-
-// A link of `owner`'s at `path`, leading to `points_to`.
-void plant_link(const std::string& points_to, const std::string& path, uid_t owner) {
-    ASSERT_EQ(symlink(points_to.c_str(), path.c_str()), 0) << path << ": " << std::strerror(errno);
-    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
-}
-
-// The failure of a load or save that reached a link it must not follow.
-std::string refusal(const std::string& link) {
-    return "Not following the link " + common::repr(link) +
-           ": in a sticky folder that others may write, only a link of this user or of the folder's owner is "
-           "followed";
 }
 
 std::vector<std::string> mapping_kinds() {
@@ -209,7 +173,7 @@ TEST_F(PlantedLinkTest, InASharedStickyFolderOnlyTheUsersOrTheFolderOwnersLinkIs
                 if (row.followed) {
                     EXPECT_EQ(summary, "no failure") << what;
                 } else {
-                    EXPECT_THAT(summary, HasSubstr(refusal(planted))) << what;
+                    EXPECT_THAT(summary, HasSubstr(link_refusal(planted))) << what;
                 }
             };
 
@@ -251,7 +215,7 @@ TEST_F(PlantedLinkTest, AStartInASharedFolderCreatesNoSettingsFileThroughAnother
         }
         return failure_summary([] { LineSettings("opts.ini").setsave("charge_monitor", Value("off")); });
     });
-    EXPECT_THAT(answer, HasSubstr(refusal("opts.ini")));
+    EXPECT_THAT(answer, HasSubstr(link_refusal("opts.ini")));
     EXPECT_EQ(entries_of(home), Names{});
     EXPECT_EQ(entries_of(shared), Names{"opts.ini"});
 }
