@@ -40,6 +40,11 @@ std::string name_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string folder_to_open(const std::string& path) {
+    const std::string folder = folder_part(path);
+    return folder.empty() ? "." : folder;
+}
+
 namespace {
 
 // The kernel's rule for sticky folders that others may write (fs.protected_symlinks), applied
@@ -47,9 +52,8 @@ namespace {
 // the folder owner's is followed. Inside a user namespace an owner that shows as the overflow id
 // may be anybody outside it, so it is nobody's match.
 void check_followable(const std::string& link, const struct stat& link_status) {
-    const std::string folder = folder_part(link);
     struct stat folder_status {};
-    if (stat(folder.empty() ? "." : folder.c_str(), &folder_status) != 0) {
+    if (stat(folder_to_open(link).c_str(), &folder_status) != 0) {
         throw_os_error(errno, link);
     }
     const mode_t shared_sticky = S_ISVTX | S_IWOTH;
@@ -69,9 +73,8 @@ void check_followable(const std::string& link, const struct stat& link_status) {
 // has, whatever their text names: another mount namespace's files, or a file since removed whose
 // old name anybody may take. Read as a path, their text would lead elsewhere.
 void check_not_process_link(const std::string& link) {
-    const std::string folder = folder_part(link);
     struct statfs file_system {};
-    if (statfs(folder.empty() ? "." : folder.c_str(), &file_system) == 0 &&
+    if (statfs(folder_to_open(link).c_str(), &file_system) == 0 &&
         file_system.f_type == PROC_SUPER_MAGIC) {
         throw common::OSError("Not following the link " + common::repr(link) +
                               ": a link of /proc leads to what a process holds, not to the path its text names");

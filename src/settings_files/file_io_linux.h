@@ -16,6 +16,8 @@ namespace settings_files {
 // The folder of a path with its final slash, "" for a bare name; and the name after it.
 std::string folder_part(const std::string& path);
 std::string name_part(const std::string& path);
+// The folder of a path as a path to open: "." for a bare name.
+std::string folder_to_open(const std::string& path);
 
 // The file that an open for writing of `path` would reach: links followed, the last one to a
 // target that may not exist yet. ELOOP past the kernel's own limit of links. A link in a sticky

@@ -70,9 +70,8 @@ bool plausibly_saves_own(const struct stat& copy, const struct stat& file) {
 // folder is theirs, and nobody else may write it, or it is sticky, so that nobody else may move
 // the owner's files in it.
 bool folder_keeps_copies(const std::string& target, const struct stat& file) {
-    const std::string folder = folder_part(target);
     struct stat status {};
-    if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0) {
+    if (stat(folder_to_open(target).c_str(), &status) != 0) {
         return false;
     }
     return (status.st_uid == file.st_uid || status.st_uid == 0) &&
@@ -82,10 +81,9 @@ bool folder_keeps_copies(const std::string& target, const struct stat& file) {
 // Whether this user may remove the copy: write and search rights on its folder, and in a sticky
 // folder the copy's or the folder's ownership, or root's rights.
 bool may_remove(const std::string& path, const struct stat& copy) {
-    const std::string folder = folder_part(path);
-    const char* const folder_path = folder.empty() ? "." : folder.c_str();
+    const std::string folder = folder_to_open(path);
     struct stat status {};
-    if (faccessat(AT_FDCWD, folder_path, W_OK | X_OK, AT_EACCESS) != 0 || stat(folder_path, &status) != 0) {
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || stat(folder.c_str(), &status) != 0) {
         return false;
     }
     const uid_t user = geteuid();
@@ -101,10 +99,9 @@ bool is_own_mount_point(int file, const std::string& target) {
         return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     }
     // A kernel before 5.8 tells no mount roots: a file on another device than its folder is one.
-    const std::string folder = folder_part(target);
     struct stat own {};
     struct stat folder_status {};
-    return fstat(file, &own) == 0 && stat(folder.empty() ? "." : folder.c_str(), &folder_status) == 0 &&
+    return fstat(file, &own) == 0 && stat(folder_to_open(target).c_str(), &folder_status) == 0 &&
            own.st_dev != folder_status.st_dev;
 }
 

@@ -71,9 +71,8 @@ bool stands_as_own_mount_point(const std::string& target) {
 // pending file of the same target removes such leftovers. Only those whose writer is gone:
 // no process of its id runs, and nobody holds its lock.
 void remove_left_temporaries(const std::string& target) {
-    const std::string folder = folder_part(target);
     const std::string name = name_part(target);
-    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    DIR* listing = opendir(folder_to_open(target).c_str());
     if (listing == nullptr) {
         return;  // creating the pending file reports why the folder cannot be used
     }
@@ -117,9 +116,7 @@ LinuxPendingFile::LinuxPendingFile(const std::string& target, const struct stat*
     model_ = model != nullptr ? std::optional<struct stat>(*model) : old;
     remove_left_temporaries(target_);
     // A file without a name until commit: a kill while it is written leaves nothing behind.
-    const std::string folder = folder_part(target_);
-    descriptor_ =
-        file_calls().open_file(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, creation_mode());
+    descriptor_ = file_calls().open_file(folder_to_open(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, creation_mode());
     if (descriptor_ < 0) {
         // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel without them.
         if (errno != EOPNOTSUPP && errno != EISDIR) {
