@@ -3,25 +3,20 @@
 // a link planted by any host user looks like the folder owner's or the saver's own; and a link to
 // a folder on the path would be followed by the kernel alone, which, with the machine's
 // fs.protected_symlinks off, follows another user's.
-#include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "common/repr.h"
+#include "child_answer_linux.h"
 #include "planted_files_linux.h"
 #include "saving_stores.h"
 #include "settings_files/test_support.h"
@@ -39,62 +34,6 @@ void make_store(const std::string& kind, const std::string& path, uid_t owner, m
     saving_stores::create_store(kind, path, Map{{Value("token"), Value("the owner's")}});
     ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-void write_map(pid_t child, const char* which, const std::string& line) {
-    std::ofstream(std::string("/proc/") + std::to_string(child) + "/" + which) << line;
-}
-
-// Runs the action in a forked child that becomes host user `outer` (root stays root for 0) and
-// enters a new user namespace whose uid and gid maps are `map`, written by root; answers what the
-// action returned, or "cannot enter: ..." when the namespace cannot be made.
-std::string in_user_namespace(uid_t outer, const std::string& map, const std::function<std::string()>& action) {
-    int ready[2];
-    int go[2];
-    int answer_pipe[2];
-    if (pipe(ready) != 0 || pipe(go) != 0 || pipe(answer_pipe) != 0) {
-        return std::string("cannot enter: no pipe: ") + std::strerror(errno);
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(answer_pipe[0]);
-        std::string answer;
-        char byte = 0;
-        if (outer != 0 && (setgroups(0, nullptr) != 0 || setresgid(outer, outer, outer) != 0 ||
-                           setresuid(outer, outer, outer) != 0)) {
-            answer = std::string("cannot enter: cannot become the user: ") + std::strerror(errno);
-        } else if (unshare(CLONE_NEWUSER) != 0) {
-            answer = std::string("cannot enter: no user namespace: ") + std::strerror(errno);
-        }
-        byte = answer.empty() ? 1 : 0;
-        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) {
-            _exit(1);
-        }
-        if (answer.empty()) {
-            answer = action();
-        }
-        const ssize_t written = write(answer_pipe[1], answer.data(), answer.size());
-        _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
-    }
-    close(answer_pipe[1]);
-    char byte = 0;
-    if (read(ready[0], &byte, 1) == 1 && byte == 1) {
-        write_map(child, "uid_map", map);
-        write_map(child, "gid_map", map);
-    }
-    byte = 1;
-    (void)!write(go[1], &byte, 1);
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t count; (count = read(answer_pipe[0], buffer, sizeof buffer)) > 0;) {
-        answer.append(buffer, static_cast<std::size_t>(count));
-    }
-    for (int end : {ready[0], ready[1], go[0], go[1], answer_pipe[0]}) {
-        close(end);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return answer;
 }
 
 class ForeignOwnerTest : public testing::Test {

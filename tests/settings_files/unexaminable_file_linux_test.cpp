@@ -4,10 +4,8 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -19,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "child_answer_linux.h"
 #include "settings_files/line_settings.h"
 #include "settings_files/test_support.h"
 
@@ -63,31 +62,6 @@ bool fail_looks_by_name() {
 #endif
 }
 
-// Runs the action in a child whose looks at files by name fail, and answers what it returned.
-std::string with_failing_looks(const std::function<std::string()>& action) {
-    int answer[2];
-    if (pipe2(answer, O_CLOEXEC) != 0) {
-        return std::string("no pipe: ") + std::strerror(errno);
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(answer[0]);
-        const std::string text = fail_looks_by_name() ? action() : std::string("no filter: ") + std::strerror(errno);
-        const ssize_t written = write(answer[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(answer[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t count; (count = read(answer[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(answer[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return text;
-}
-
 TEST(UnexaminableFileTest, AFileTheSystemFailsToLookAtIsNeitherLoadedAsMissingNorMadeAnew) {
     if (!filter_written_here) {
         GTEST_SKIP() << "the system-call filter that fails the looks is written for x86-64 alone";
@@ -97,7 +71,10 @@ TEST(UnexaminableFileTest, AFileTheSystemFailsToLookAtIsNeitherLoadedAsMissingNo
     const std::string settings = "# Configuration\ncharge_monitor=on\n";
     write_bytes(path, settings);
 
-    const std::string answer = with_failing_looks([&] {
+    const std::string answer = answer_of_child([&] {
+        if (!fail_looks_by_name()) {
+            return std::string("no filter: ") + std::strerror(errno);
+        }
         return failure_summary([&] {
             LineSettings store(path);
             store.setsave("toggled", Value("yes"));

@@ -2,11 +2,7 @@
 // the namespace does not map shows as the overflow user (65534), and so does every file of the
 // container's own `nobody`, which shares that id. A save never gives a file to that user, and
 // no kept copy beside a file of that user counts as a save's own.
-#include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "child_answer_linux.h"
 #include "mount_namespace_linux.h"
 #include "mounted_file_linux.h"
 #include "saving_stores.h"
@@ -31,72 +28,10 @@ constexpr uid_t container_nobody = container_root + 65534;
 constexpr char container_map[] = "0 100000 65536";
 constexpr uid_t unmapped_user = 5000;  // a host user that the container does not map
 
-bool write_text(const std::string& path, const std::string& text) {
-    const int file = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written = file >= 0 && write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (file >= 0) {
-        close(file);
-    }
-    return written;
-}
-
-std::string read_to_end(int descriptor) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t count; (count = read(descriptor, buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    return text;
-}
-
-// Runs the action as the root of a new user namespace of the container's ids, in a child (a
-// forked child is single-threaded, as unshare needs), and answers what it returned. The host
-// maps the ids, as a container's runtime does; the child drops the host's groups, which the
-// namespace could not show, before it becomes root there.
+// Runs the action as the root of a new user namespace of the container's ids, in a child, and
+// answers what it returned.
 std::string as_container_root(const std::function<std::string()>& action) {
-    int answer[2];
-    int unshared[2];
-    int mapped[2];
-    if (pipe2(answer, O_CLOEXEC) != 0 || pipe2(unshared, O_CLOEXEC) != 0 || pipe2(mapped, O_CLOEXEC) != 0) {
-        return std::string("no pipe: ") + std::strerror(errno);
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(answer[0]);
-        close(unshared[0]);
-        close(mapped[1]);
-        std::string text;
-        char go = 0;
-        if (unshare(CLONE_NEWUSER) != 0) {
-            text = std::string("no user namespace: ") + std::strerror(errno);
-        } else if (write(unshared[1], "u", 1) != 1 || read(mapped[0], &go, 1) != 1) {
-            text = "the host did not map the container's ids";
-        } else if (setgroups(0, nullptr) != 0 || setresgid(0, 0, 0) != 0 || setresuid(0, 0, 0) != 0) {
-            text = std::string("could not become the container's root: ") + std::strerror(errno);
-        } else {
-            text = action();
-        }
-        const ssize_t written = write(answer[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(answer[1]);
-    close(unshared[1]);
-    close(mapped[0]);
-    char ready = 0;
-    const std::string proc = "/proc/" + std::to_string(child) + "/";
-    if (read(unshared[0], &ready, 1) == 1 && write_text(proc + "uid_map", container_map) &&
-        write_text(proc + "gid_map", container_map)) {
-        if (write(mapped[1], "m", 1) != 1) {
-            // The child is gone: its answer says why.
-        }
-    }
-    close(mapped[1]);
-    close(unshared[0]);
-    std::string text = read_to_end(answer[0]);
-    close(answer[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return text;
+    return in_user_namespace(container_root, container_map, action);
 }
 
 // Why the tests cannot build a container here; empty where they can.
